@@ -32,6 +32,10 @@ function(inboxer_layer name)
   endif()
 endfunction()
 
+# The scripts that start third-party peers for the tests (a proxy, a web server,
+# a tray host, a sound server, dBASE readers) stand beside the checkout.
+set(INBOXER_PEERS_DIR "${PROJECT_SOURCE_DIR}/../shared/peers" CACHE PATH "Peer scripts")
+
 # One test binary per folder of tests/: every .cpp in it, with the shared test main.
 # GUI: the tests need a widget application (offscreen); others get a core one.
 function(inboxer_test name)
@@ -46,6 +50,6 @@ function(inboxer_test name)
   target_link_libraries(${name} PRIVATE inboxer_options test_support ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;INBOXER_SOURCE_DIR=${PROJECT_SOURCE_DIR};${T_ENV}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;INBOXER_SOURCE_DIR=${PROJECT_SOURCE_DIR};INBOXER_PEERS_DIR=${INBOXER_PEERS_DIR};INBOXER_BINARY_DIR=${PROJECT_BINARY_DIR};${T_ENV}"
     TIMEOUT 600)
 endfunction()

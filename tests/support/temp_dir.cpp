@@ -41,4 +41,14 @@ std::filesystem::path SourceDir() {
   return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
 }
 
+std::filesystem::path PeersDir() {
+  const char* dir = std::getenv("INBOXER_PEERS_DIR");
+  return dir ? std::filesystem::path(dir) : SourceDir() / ".." / "shared" / "peers";
+}
+
+std::filesystem::path BinaryDir() {
+  const char* dir = std::getenv("INBOXER_BINARY_DIR");
+  return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+}
+
 }  // namespace testsupport

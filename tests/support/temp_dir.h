@@ -26,5 +26,9 @@ void WriteFile(const std::string& path, const std::string& bytes);
 
 // The directory of the project's sources (tests read fixtures from it).
 std::filesystem::path SourceDir();
+// The folder of the peer scripts (../shared/peers beside the checkout).
+std::filesystem::path PeersDir();
+// The build directory (for the program's own executables).
+std::filesystem::path BinaryDir();
 
 }  // namespace testsupport
