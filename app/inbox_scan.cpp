@@ -1,0 +1,146 @@
+#include "app/inbox_scan.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "base/strings.h"
+
+namespace app {
+namespace {
+
+// The markers of the inbox page. All tests are case-sensitive.
+constexpr std::string_view kSummaryMessages = "messages,";  // with kSummaryNew: the summary line
+constexpr std::string_view kSummaryNew = "new";
+constexpr std::string_view kTableEnd = "</table>";
+constexpr std::string_view kServicePath = "/cgi-bin";  // a link relative to the service host
+constexpr std::string_view kNbsp = "&nbsp;";
+constexpr std::string_view kErrorReason = "Reason";     // an error page of the service
+constexpr std::string_view kNoNew = "no new messages";  // an empty inbox
+
+// The column-title images and the plain cells that stand for them, in the
+// order they are tried: the first one a line holds decides.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kHeaderImages = {{
+    {"do_newnf.gif", "<tr><td>New</td>"},
+    {"do_fromnf.gif", "<td>From</td>"},
+    {"do_datenf.gif", "<td>Date</td>"},
+    {"do_subjectnf.gif", "<td>Subject</td>"},
+    {"do_sizenf.gif", "<td>Size</td>"},
+}};
+
+constexpr std::string_view kReportBegin = "<HTML><BODY>";
+constexpr std::string_view kTableBegin = "<center><table border=1>";
+constexpr std::string_view kTableClose = "</table></center>";
+constexpr std::string_view kReportEnd = "</BODY></HTML>";
+// The table's last two lines before its end (the service's own links under
+// the list) mean nothing in the report.
+constexpr int kTableTailLines = 2;
+constexpr std::string_view kServiceScheme = "http://";
+
+bool Contains(std::string_view line, std::string_view marker) {
+  return line.find(marker) != std::string_view::npos;
+}
+
+// The text between "messages," and the character before "new" (empty when
+// "new" comes first), read as a number the way the framework reads one.
+std::int32_t SummaryCount(std::string_view line) {
+  std::size_t p = line.find(kSummaryMessages);
+  std::size_t q = line.find(kSummaryNew);
+  std::size_t begin = p + kSummaryMessages.size();
+  std::string_view count = q > begin ? line.substr(begin, q - begin - 1) : std::string_view();
+  return base::StrToInt(count);
+}
+
+// Every "&nbsp;" becomes one space. A space cannot make a new entity, so one
+// pass from the left gives what replacing the first one over and over gives.
+void ReplaceNbsp(std::string& line) {
+  std::size_t to = line.find(kNbsp);
+  if (to == std::string::npos) return;
+  std::size_t from = to;
+  while (from < line.size()) {
+    if (line.compare(from, kNbsp.size(), kNbsp) == 0) {
+      line[to++] = ' ';
+      from += kNbsp.size();
+      continue;
+    }
+    std::size_t next = std::min(line.find(kNbsp, from), line.size());
+    std::char_traits<char>::move(line.data() + to, line.data() + from, next - from);
+    to += next - from;
+    from = next;
+  }
+  line.resize(to);
+}
+
+// One line of the message table as the report shows it.
+void CopyTableLine(std::string_view pageLine, std::string_view serviceAddress, std::string& line) {
+  line.assign(pageLine);
+  if (std::size_t link = line.find(kServicePath); link != std::string::npos) {
+    line.insert(link, serviceAddress);
+  }
+  for (const auto& [image, title] : kHeaderImages) {
+    if (Contains(line, image)) {
+      line.assign(title);
+      break;
+    }
+  }
+  ReplaceNbsp(line);
+}
+
+}  // namespace
+
+std::string ServiceAddress(std::string_view loginHost) {
+  return std::string(kServiceScheme) + std::string(loginHost);
+}
+
+InboxScanResult InboxScan(const PageLines& page, std::string_view serviceAddress) {
+  InboxScanResult result;
+  ReportLines& report = result.report;
+  const std::size_t count = page.Count();
+  report.Append(kReportBegin);
+
+  std::size_t i = 0;
+  bool tableDone = false;
+  bool errorSeen = false;
+  std::string rewritten;
+  while (i < count && !tableDone && !errorSeen) {
+    std::string_view line = page[i];
+    ++i;
+    if (Contains(line, kSummaryMessages) && Contains(line, kSummaryNew)) {
+      result.AccountNew += SummaryCount(line);
+      tableDone = true;
+      report.Reserve(page.TextSize() + 2 * count +
+                         page.CountMarked(kMarkServiceLink) * serviceAddress.size() + 256,
+                     count + 8);
+      report.Append(kTableBegin);
+      report.Append(line);
+      // The end test looks at the line as the page has it, before any rewriting.
+      for (; i < count && !(page.Marks(i) & kMarkTableEnd); ++i) {
+        if (page.Marks(i) == 0) {
+          report.Append(page[i]);
+        } else {
+          CopyTableLine(page[i], serviceAddress, rewritten);
+          report.Append(rewritten);
+        }
+      }
+      for (int k = 0; k < kTableTailLines; ++k) report.RemoveLast();
+      report.Append(kTableClose);
+      // A page that ends inside the table leaves no line for the tests below.
+      if (i == count) break;
+      // The "</table>" line goes on to the tests below; i still points at it.
+      line = page[i];
+    }
+    if (Contains(line, kErrorReason)) {
+      errorSeen = true;
+      report.Append(line);
+      // The line at i: the one after the error line, or after a table the
+      // "</table>" line itself, so such a line is copied twice.
+      if (i < count) report.Append(page[i]);
+      result.AccountStatus = kErrorStatus;
+    }
+    if (Contains(line, kNoNew)) tableDone = true;
+  }
+  report.Append(kReportEnd);
+  return result;
+}
+
+}  // namespace app

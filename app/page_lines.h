@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/exception.h"
+
+namespace app {
+
+// The largest inbox page the program reads. A real inbox page is some tens of
+// kilobytes, and one with thousands of messages stays under a megabyte; the
+// limit only keeps a runaway answer from exhausting memory.
+constexpr std::size_t kMaxPageBytes = std::size_t{64} << 20;
+
+// A page above kMaxPageBytes: an error of the account that sent it.
+class EPageTooLarge : public base::Exception {
+ public:
+  explicit EPageTooLarge(std::size_t size);
+};
+
+// What a page line holds, found while the page is split, so that the scan
+// copies most table lines without searching them.
+enum PageMark : std::uint8_t {
+  kMarkTableEnd = 1,     // "</table>"
+  kMarkServiceLink = 2,  // "/cgi-bin"
+  kMarkHeaderImage = 4,  // "nf.gif", how every column-title image name ends
+  kMarkNbsp = 8,         // "&nbsp;"
+};
+
+// The inbox page as an ordered list of text lines, split at each CR LF, CR or
+// LF (a final line break makes no empty last line). Owns the page's text.
+class PageLines {
+ public:
+  PageLines() = default;
+  // Raises EPageTooLarge above kMaxPageBytes.
+  explicit PageLines(std::string text);
+
+  std::size_t Count() const { return m_lines.size(); }
+  std::string_view operator[](std::size_t i) const {
+    return {m_text.data() + m_lines[i].begin, m_lines[i].size};
+  }
+  // The PageMark bits of the markers line i holds; exact, never a guess.
+  std::uint8_t Marks(std::size_t i) const { return m_lines[i].marks; }
+  // How many lines hold the marker.
+  std::size_t CountMarked(PageMark mark) const;
+  std::size_t TextSize() const { return m_text.size(); }
+
+ private:
+  struct Line {
+    std::uint32_t begin;
+    std::uint32_t size;
+    std::uint8_t marks;
+  };
+  void Split();
+
+  std::string m_text;
+  std::vector<Line> m_lines;
+};
+
+}  // namespace app
