@@ -93,7 +93,7 @@ std::string ReadPage(const std::string& path) {
     if (got < 0) throw base::EFOpenError(base::CannotOpenFileMessage(path));
     if (got == 0) break;
     text.append(buffer, static_cast<std::size_t>(got));
-    if (text.size() > kMaxPageBytes) throw EPageTooLarge(text.size());
+    if (text.size() > kMaxPageBytes) throw EPageTooLarge::Bytes(text.size());
   }
   return text;
 }
@@ -102,7 +102,7 @@ std::string ReadPage(const std::string& path) {
 
 ScanOutcome Savedata(const std::string& dataDir, const std::string& CurrentProfile,
                      std::string_view Body, std::string_view serviceAddress) {
-  if (Body.size() > kMaxPageBytes) throw EPageTooLarge(Body.size());
+  if (Body.size() > kMaxPageBytes) throw EPageTooLarge::Bytes(Body.size());
   const std::string path = ReportFilePath(dataDir, CurrentProfile);
   ReplaceFile(dataDir, path, Body);
   InboxScanResult result = InboxScan(PageLines(ReadPage(path)), serviceAddress);

@@ -35,12 +35,18 @@ bool MayMatter(char c) {
 
 }  // namespace
 
-EPageTooLarge::EPageTooLarge(std::size_t size)
-    : base::Exception("Inbox page too large: " + std::to_string(size) + " bytes (the limit is " +
-                      std::to_string(kMaxPageBytes) + ")") {}
+EPageTooLarge EPageTooLarge::Bytes(std::size_t size) {
+  return EPageTooLarge("Inbox page too large: " + std::to_string(size) + " bytes (the limit is " +
+                       std::to_string(kMaxPageBytes) + ")");
+}
+
+EPageTooLarge EPageTooLarge::Lines() {
+  return EPageTooLarge("Inbox page too large: more than " + std::to_string(kMaxPageLines) +
+                       " lines");
+}
 
 PageLines::PageLines(std::string text) : m_text(std::move(text)) {
-  if (m_text.size() > kMaxPageBytes) throw EPageTooLarge(m_text.size());
+  if (m_text.size() > kMaxPageBytes) throw EPageTooLarge::Bytes(m_text.size());
   Split();
 }
 
@@ -69,8 +75,7 @@ void PageLines::Split() {
         }
         [[fallthrough]];
       case '\r':
-        m_lines.push_back({static_cast<std::uint32_t>(lineBegin),
-                           static_cast<std::uint32_t>(at - lineBegin), marks});
+        AddLine(lineBegin, at, marks);
         marks = 0;
         lineBegin = at + 1;
         if (text[at] == '\r') pairedLf = at + 1;
@@ -120,10 +125,13 @@ void PageLines::Split() {
   for (; at < n; ++at) {
     if (MayMatter(text[at])) look(at);
   }
-  if (lineBegin < n) {
-    m_lines.push_back(
-        {static_cast<std::uint32_t>(lineBegin), static_cast<std::uint32_t>(n - lineBegin), marks});
-  }
+  if (lineBegin < n) AddLine(lineBegin, n, marks);
+}
+
+void PageLines::AddLine(std::size_t begin, std::size_t end, std::uint8_t marks) {
+  if (m_lines.size() == kMaxPageLines) throw EPageTooLarge::Lines();
+  m_lines.push_back(
+      {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end - begin), marks});
 }
 
 }  // namespace app

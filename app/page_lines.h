@@ -10,15 +10,20 @@
 
 namespace app {
 
-// The largest inbox page the program reads. A real inbox page is some tens of
-// kilobytes, and one with thousands of messages stays under a megabyte; the
-// limit only keeps a runaway answer from exhausting memory.
-constexpr std::size_t kMaxPageBytes = std::size_t{64} << 20;
+// The largest inbox page the program reads, in bytes and in lines. A real
+// inbox page is some tens of kilobytes, and one with thousands of messages
+// stays near a megabyte and some ten thousand lines; the limits only keep a
+// runaway or hostile answer from exhausting memory (a page of nothing but line
+// breaks would otherwise cost some twenty bytes of memory for each of its bytes).
+constexpr std::size_t kMaxPageBytes = std::size_t{32} << 20;
+constexpr std::size_t kMaxPageLines = std::size_t{2} << 20;
 
-// A page above kMaxPageBytes: an error of the account that sent it.
+// A page above the limits: an error of the account that sent it.
 class EPageTooLarge : public base::Exception {
  public:
-  explicit EPageTooLarge(std::size_t size);
+  using Exception::Exception;
+  static EPageTooLarge Bytes(std::size_t size);
+  static EPageTooLarge Lines();
 };
 
 // What a page line holds, found while the page is split, so that the scan
@@ -35,7 +40,7 @@ enum PageMark : std::uint8_t {
 class PageLines {
  public:
   PageLines() = default;
-  // Raises EPageTooLarge above kMaxPageBytes.
+  // Raises EPageTooLarge above kMaxPageBytes or kMaxPageLines.
   explicit PageLines(std::string text);
 
   std::size_t Count() const { return m_lines.size(); }
@@ -55,6 +60,7 @@ class PageLines {
     std::uint8_t marks;
   };
   void Split();
+  void AddLine(std::size_t begin, std::size_t end, std::uint8_t marks);
 
   std::string m_text;
   std::vector<Line> m_lines;
