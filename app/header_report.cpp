@@ -84,17 +84,22 @@ std::string ReadPage(const std::string& path) {
   if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     throw base::EFOpenError(base::CannotOpenFileMessage(path));
   }
-  std::string text;
-  text.reserve(std::min(static_cast<std::size_t>(info.st_size), kMaxPageBytes + 1));
-  char buffer[1 << 16];
+  // Read straight into the text: the size is known, and one more byte than
+  // the limit tells a page that is too large.
+  std::string text(std::min(static_cast<std::size_t>(info.st_size), kMaxPageBytes) + 1, '\0');
+  std::size_t size = 0;
   for (;;) {
-    ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+    if (size == text.size()) {
+      if (size > kMaxPageBytes) throw EPageTooLarge::Bytes(size);
+      text.resize(std::min(2 * size, kMaxPageBytes + 1));
+    }
+    ssize_t got = ::read(fd.Get(), text.data() + size, text.size() - size);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throw base::EFOpenError(base::CannotOpenFileMessage(path));
     if (got == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-    if (text.size() > kMaxPageBytes) throw EPageTooLarge::Bytes(text.size());
+    size += static_cast<std::size_t>(got);
   }
+  text.resize(size);
   return text;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "base/strings.h"
 
@@ -71,7 +72,8 @@ void ReplaceNbsp(std::string& line) {
   line.resize(to);
 }
 
-// One line of the message table as the report shows it.
+// One line of the message table as the report shows it, rewritten step by
+// step as the page's reader does it.
 void CopyTableLine(std::string_view pageLine, std::string_view serviceAddress, std::string& line) {
   line.assign(pageLine);
   if (std::size_t link = line.find(kServicePath); link != std::string::npos) {
@@ -84,6 +86,56 @@ void CopyTableLine(std::string_view pageLine, std::string_view serviceAddress, s
     }
   }
   ReplaceNbsp(line);
+}
+
+// Whether putting the address before "/cgi-bin" can never make a marker that
+// the line did not hold: the address holds none, and no marker can begin in
+// the line and go on into the address. (None can begin in the address and end
+// in "/cgi-bin", as no marker holds '/'.)
+bool AddressIsQuiet(std::string_view serviceAddress) {
+  const std::string following = std::string(serviceAddress) + std::string(kServicePath);
+  std::vector<std::string_view> markers = {kNbsp};
+  for (const auto& header : kHeaderImages) markers.push_back(header.first);
+  for (std::string_view marker : markers) {
+    if (Contains(serviceAddress, marker)) return false;
+    for (std::size_t k = 1; k < marker.size(); ++k) {
+      if (std::string_view(following).starts_with(marker.substr(k))) return false;
+    }
+  }
+  return true;
+}
+
+void AddReplacingNbsp(ReportLines& report, std::string_view piece) {
+  for (std::size_t at = piece.find(kNbsp); at != std::string_view::npos; at = piece.find(kNbsp)) {
+    report.Add(piece.substr(0, at));
+    report.Add(" ");
+    piece.remove_prefix(at + kNbsp.size());
+  }
+  report.Add(piece);
+}
+
+// CopyTableLine for a line without a column-title image when the address is
+// quiet: the page's marks then tell all the line needs, and the line goes into
+// the report in pieces without a copy of its own.
+void CopyPlainTableLine(std::string_view pageLine, std::uint8_t marks,
+                        std::string_view serviceAddress, ReportLines& report) {
+  auto add = [&](std::string_view piece) {
+    if (marks & kMarkNbsp) {
+      AddReplacingNbsp(report, piece);
+    } else {
+      report.Add(piece);
+    }
+  };
+  report.BeginLine();
+  if (marks & kMarkServiceLink) {
+    std::size_t link = pageLine.find(kServicePath);
+    add(pageLine.substr(0, link));
+    report.Add(serviceAddress);
+    add(pageLine.substr(link));
+  } else {
+    add(pageLine);
+  }
+  report.EndLine();
 }
 
 }  // namespace
@@ -102,21 +154,25 @@ InboxScanResult InboxScan(const PageLines& page, std::string_view serviceAddress
   bool tableDone = false;
   bool errorSeen = false;
   std::string rewritten;
+  const bool quiet = AddressIsQuiet(serviceAddress);
   while (i < count && !tableDone && !errorSeen) {
     std::string_view line = page[i];
     ++i;
     if (Contains(line, kSummaryMessages) && Contains(line, kSummaryNew)) {
       result.AccountNew += SummaryCount(line);
       tableDone = true;
-      report.Reserve(page.TextSize() + 2 * count +
-                         page.CountMarked(kMarkServiceLink) * serviceAddress.size() + 256,
-                     count + 8);
+      report.Reserve(
+          page.TextSize() + 2 * count + page.ServiceLinkLines() * serviceAddress.size() + 256,
+          count + 8);
       report.Append(kTableBegin);
       report.Append(line);
       // The end test looks at the line as the page has it, before any rewriting.
       for (; i < count && !(page.Marks(i) & kMarkTableEnd); ++i) {
-        if (page.Marks(i) == 0) {
+        const std::uint8_t marks = page.Marks(i);
+        if (marks == 0) {
           report.Append(page[i]);
+        } else if (quiet && !(marks & kMarkHeaderImage)) {
+          CopyPlainTableLine(page[i], marks, serviceAddress, report);
         } else {
           CopyTableLine(page[i], serviceAddress, rewritten);
           report.Append(rewritten);

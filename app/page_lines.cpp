@@ -1,5 +1,6 @@
 #include "app/page_lines.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -50,12 +51,6 @@ PageLines::PageLines(std::string text) : m_text(std::move(text)) {
   Split();
 }
 
-std::size_t PageLines::CountMarked(PageMark mark) const {
-  std::size_t count = 0;
-  for (const Line& line : m_lines) count += (line.marks & mark) != 0;
-  return count;
-}
-
 // One pass over the text finds the line breaks and the markers together. The
 // vector loop only picks out the bytes worth a look (a line break, or the two
 // bytes of an anchor); Look() decides, so both loops find the same.
@@ -65,6 +60,9 @@ void PageLines::Split() {
   std::size_t lineBegin = 0;
   std::size_t pairedLf = std::string_view::npos;  // the LF of a CR LF: no line of its own
   std::uint8_t marks = 0;
+  // HTML lines run some tens of bytes; room for lines of 16 bytes on average
+  // spares most regrowing, and the room no line takes is never touched.
+  m_lines.reserve(std::min(n / 16 + 1, kMaxPageLines));
 
   auto look = [&](std::size_t at) {
     switch (text[at]) {
@@ -84,7 +82,10 @@ void PageLines::Split() {
         if (At(text, at, kTableEnd)) marks |= kMarkTableEnd;
         return;
       case 'c':
-        if (At(text, at, kServiceLink)) marks |= kMarkServiceLink;
+        if (!(marks & kMarkServiceLink) && At(text, at, kServiceLink)) {
+          marks |= kMarkServiceLink;
+          ++m_serviceLinkLines;
+        }
         return;
       case '.':
         if (At(text, at, kHeaderImage)) marks |= kMarkHeaderImage;

@@ -49,8 +49,8 @@ class PageLines {
   }
   // The PageMark bits of the markers line i holds; exact, never a guess.
   std::uint8_t Marks(std::size_t i) const { return m_lines[i].marks; }
-  // How many lines hold the marker.
-  std::size_t CountMarked(PageMark mark) const;
+  // How many lines hold "/cgi-bin".
+  std::size_t ServiceLinkLines() const { return m_serviceLinkLines; }
   std::size_t TextSize() const { return m_text.size(); }
 
  private:
@@ -64,6 +64,7 @@ class PageLines {
 
   std::string m_text;
   std::vector<Line> m_lines;
+  std::size_t m_serviceLinkLines = 0;
 };
 
 }  // namespace app

@@ -1,21 +1,10 @@
 #include "app/report_lines.h"
 
 namespace app {
-namespace {
-
-constexpr std::string_view kLineBreak = "\r\n";
-
-}  // namespace
 
 void ReportLines::Reserve(std::size_t bytes, std::size_t lines) {
   m_text.reserve(bytes);
   m_begins.reserve(lines);
-}
-
-void ReportLines::Append(std::string_view line) {
-  m_begins.push_back(m_text.size());
-  m_text.append(line);
-  m_text.append(kLineBreak);
 }
 
 void ReportLines::RemoveLast() {

@@ -13,7 +13,15 @@ namespace app {
 class ReportLines {
  public:
   void Reserve(std::size_t bytes, std::size_t lines);
-  void Append(std::string_view line);
+  void Append(std::string_view line) {
+    BeginLine();
+    Add(line);
+    EndLine();
+  }
+  // A line put together from pieces: BeginLine(), Add() for each, EndLine().
+  void BeginLine() { m_begins.push_back(m_text.size()); }
+  void Add(std::string_view piece) { m_text.append(piece); }
+  void EndLine() { m_text.append(kLineBreak); }
   // Drops the last line; does nothing when there is none.
   void RemoveLast();
 
@@ -24,6 +32,7 @@ class ReportLines {
   const std::string& Text() const { return m_text; }
 
  private:
+  static constexpr std::string_view kLineBreak = "\r\n";
   std::string m_text;
   std::vector<std::size_t> m_begins;
 };

@@ -174,6 +174,29 @@ TEST(InboxScan, LongLinesAreRewrittenWhole) {
             "<a href=\"http://127.0.0.1:8025/cgi-bin/m\">" + std::string(kEntities, ' ') + "x");
 }
 
+// The rewritings follow one another on the line as it stands after the one
+// before, so an address can make a marker of its own.
+TEST(InboxScan, AnAddressHoldingAMarkerIsRewrittenToo) {
+  struct Odd {
+    const char* address;
+    const char* line;
+    const char* copy;
+  } cases[] = {
+      {"http://h/do_sizenf.gif", "<a href=\"/cgi-bin/m\">", "<td>Size</td>"},
+      {"http://h&nbsp;", "<a href=\"/cgi-bin/m\">&nbsp;", "<a href=\"http://h /cgi-bin/m\"> "},
+      {"sp;", "x&nb/cgi-bin&nbsp;", "x /cgi-bin "},
+      {"gif", "<img src=do_newnf./cgi-bin>", "<tr><td>New</td>"},
+      {"", "<a href=\"/cgi-bin/m\">&nbsp;", "<a href=\"/cgi-bin/m\"> "},
+  };
+  for (const Odd& odd : cases) {
+    SCOPED_TRACE(odd.address);
+    std::string page = std::string("1 messages, 1 new\n") + odd.line + "\nfoot\nfoot\n</table>\n";
+    InboxScanResult r = InboxScan(PageLines(page), odd.address);
+    ASSERT_EQ(r.report.Count(), 6u);
+    EXPECT_EQ(r.report[3], odd.copy);
+  }
+}
+
 TEST(InboxScan, ServiceAddressIsTheLoginHostOverHttp) {
   EXPECT_EQ(ServiceAddress("127.0.0.1:8025"), "http://127.0.0.1:8025");
 }

@@ -26,10 +26,13 @@ void ExpectSplitLikeReference(const std::string& text) {
   PageLines page(text);
   base::StringList expected = base::SplitLines(text);
   ASSERT_EQ(page.Count(), expected.size()) << text;
+  std::size_t links = 0;
   for (std::size_t i = 0; i < expected.size(); ++i) {
     ASSERT_EQ(page[i], expected[i]) << "line " << i << " of " << text;
     ASSERT_EQ(page.Marks(i), MarksOf(expected[i])) << "line " << i << " of " << text;
+    links += (page.Marks(i) & kMarkServiceLink) != 0;
   }
+  EXPECT_EQ(page.ServiceLinkLines(), links) << text;
 }
 
 TEST(PageLines, SplitsAndMarksLikeALineByLineSearch) {
