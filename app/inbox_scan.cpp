@@ -10,10 +10,10 @@
 namespace app {
 namespace {
 
-// The markers of the inbox page. All tests are case-sensitive.
+// The markers of the inbox page. All tests are case-sensitive. The end of the
+// message table, "</table>", is found by the page split (kMarkTableEnd).
 constexpr std::string_view kSummaryMessages = "messages,";  // with kSummaryNew: the summary line
 constexpr std::string_view kSummaryNew = "new";
-constexpr std::string_view kTableEnd = "</table>";
 constexpr std::string_view kServicePath = "/cgi-bin";  // a link relative to the service host
 constexpr std::string_view kNbsp = "&nbsp;";
 constexpr std::string_view kErrorReason = "Reason";     // an error page of the service
@@ -33,8 +33,7 @@ constexpr std::string_view kReportBegin = "<HTML><BODY>";
 constexpr std::string_view kTableBegin = "<center><table border=1>";
 constexpr std::string_view kTableClose = "</table></center>";
 constexpr std::string_view kReportEnd = "</BODY></HTML>";
-// The table's last two lines before its end (the service's own links under
-// the list) mean nothing in the report.
+// How many of the table's last lines before its end stay out of the report.
 constexpr int kTableTailLines = 2;
 constexpr std::string_view kServiceScheme = "http://";
 
