@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/exception.h"
+
+namespace app {
+
+// The largest inbox page the program reads, in bytes and in lines. A real
+// inbox page is some tens of kilobytes, and one with thousands of messages
+// stays near a megabyte and some ten thousand lines; the limits only keep a
+// runaway or hostile answer from exhausting memory (a page of nothing but line
+// breaks would otherwise cost some twenty bytes of memory for each of its bytes).
+constexpr std::size_t kMaxPageBytes = std::size_t{32} << 20;
+constexpr std::size_t kMaxPageLines = std::size_t{2} << 20;
+
+// A page above the limits: an error of the account that sent it.
+class EPageTooLarge : public base::Exception {
+ public:
+  using Exception::Exception;
+  static EPageTooLarge Bytes(std::size_t size);
+  static EPageTooLarge Lines();
+};
+
+// What a page line holds, found while the page is split, so that the scan
+// copies most table lines without searching them.
+enum PageMark : std::uint8_t {
+  kMarkTableEnd = 1,     // "</table>"
+  kMarkServiceLink = 2,  // "/cgi-bin"
+  kMarkHeaderImage = 4,  // "nf.gif", how every column-title image name ends
+  kMarkNbsp = 8,         // "&nbsp;"
+};
+
+// The inbox page as an ordered list of text lines, split at each CR LF, CR or
+// LF (a final line break makes no empty last line). Owns the page's text.
+class PageLines {
+ public:
+  PageLines() = default;
+  // Raises EPageTooLarge above kMaxPageBytes or kMaxPageLines.
+  explicit PageLines(std::string text);
+
+  std::size_t Count() const { return m_lines.size(); }
+  std::string_view operator[](std::size_t i) const {
+    return {m_text.data() + m_lines[i].begin, m_lines[i].size};
+  }
+  // The PageMark bits of the markers line i holds; exact, never a guess.
+  std::uint8_t Marks(std::size_t i) const { return m_lines[i].marks; }
+  // How many lines hold "/cgi-bin".
+  std::size_t ServiceLinkLines() const { return m_serviceLinkLines; }
+  std::size_t TextSize() const { return m_text.size(); }
+
+ private:
+  struct Line {
+    std::uint32_t begin;
+    std::uint32_t size;
+    std::uint8_t marks;
+  };
+  void Split();
+  void AddLine(std::size_t begin, std::size_t end, std::uint8_t marks);
+
+  std::string m_text;
+  std::vector<Line> m_lines;
+  std::size_t m_serviceLinkLines = 0;
+};
+
+}  // namespace app
