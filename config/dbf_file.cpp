@@ -96,13 +96,12 @@ bool DbfFile::Create(const std::string& path, std::string_view bytes) {
 
 DbfFile::~DbfFile() { Close(); }
 
-bool DbfFile::Open(const std::string& path) {
+bool DbfFile::Open(const std::string& path, bool readOnly) {
   Close();
   // No following a link out of the data directory; no blocking on a FIFO.
   const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-  int fd = open(path.c_str(), O_RDWR | flags);
-  bool readOnly = false;
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+  int fd = readOnly ? -1 : open(path.c_str(), O_RDWR | flags);
+  if (readOnly || (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))) {
     fd = open(path.c_str(), O_RDONLY | flags);
     readOnly = true;
   }

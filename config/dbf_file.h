@@ -28,11 +28,11 @@ class DbfFile {
   DbfFile(const DbfFile&) = delete;
   DbfFile& operator=(const DbfFile&) = delete;
 
-  // Opens path for reading and writing, or for reading only when writing is
-  // not allowed, and reads the table. False when the file cannot be opened at
+  // Opens path for reading and writing, or for reading only when asked or
+  // when writing is not allowed, and reads the table. False when the file cannot be opened at
   // all; EDbfError when it is not a table that can be read. A table whose
   // header counts more records than the file holds opens with the whole ones.
-  bool Open(const std::string& path);
+  bool Open(const std::string& path, bool readOnly = false);
   void Close();
   bool IsOpen() const { return m_fd >= 0; }
   bool ReadOnly() const { return m_readOnly; }

@@ -76,14 +76,12 @@ DbfParseResult ParseDbfHeader(std::string_view file) {
     return result;
   }
   // Descriptors run up to the terminator, which must lie inside the header.
+  // Some writers pad the header beyond it; records start at the header length.
   std::size_t headerEnd = layout.headerLength;
   std::size_t pos = kDbfHeaderSize;
   std::size_t recordOffset = kDbfFlagSize;
   while (pos < headerEnd && file[pos] != kDbfHeaderTerminator) {
-    if (pos + kDbfFieldDescriptorSize > headerEnd) {
-      result.error = "the field descriptors end inside the header";
-      return result;
-    }
+    if (pos + kDbfFieldDescriptorSize > headerEnd) break;
     std::string_view d = file.substr(pos, kDbfFieldDescriptorSize);
     DbfField field;
     std::string_view name = d.substr(0, kDbfFieldNameSize);
@@ -99,19 +97,13 @@ DbfParseResult ParseDbfHeader(std::string_view file) {
     layout.fields.push_back(std::move(field));
     pos += kDbfFieldDescriptorSize;
   }
-  if (pos >= headerEnd) {
-    result.error = "the field descriptors have no end marker";
+  if (pos >= headerEnd || file[pos] != kDbfHeaderTerminator) {
+    result.error = "no end marker after the field descriptors within the header length " +
+                   base::IntToStr(layout.headerLength);
     return result;
   }
   if (layout.fields.empty()) {
     result.error = "the table has no fields";
-    return result;
-  }
-  // Some writers pad the header beyond the terminator; records start at the
-  // header length either way, but it can never be shorter than the fields need.
-  if (layout.headerLength < DbfHeaderLength(layout.fields.size())) {
-    result.error = "the header length " + base::IntToStr(layout.headerLength) +
-                   " does not match its " + base::IntToStr(layout.fields.size()) + " fields";
     return result;
   }
   if (layout.recordLength != recordOffset) {

@@ -63,7 +63,7 @@ void ProfileTable::OpenTable() {
   std::string path = ResolvedPath();
   if (!FileExists(path)) throw EDbfError(TableMissingMessage(m_dbfPath + FileName()));
   auto file = std::make_unique<DbfFile>();
-  if (!file->Open(path)) return;
+  if (!file->Open(path, m_readOnly)) return;
   // Records another program marked deleted would be counted but not seen,
   // which breaks telling an added profile from a changed one.
   if (!file->ReadOnly() && file->DeletedCount() > 0) file->Pack();

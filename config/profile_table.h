@@ -60,6 +60,9 @@ class ProfileTable {
   void OpenTable();
   void CloseTable();
   bool Active() const { return m_file != nullptr; }
+  // Opening for reading only: set before OpenTable. An open table is also
+  // read-only when its file could be opened for reading only.
+  void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
   bool ReadOnly() const;
 
   // The index is kept in memory; no index file is written or read, the names
@@ -113,6 +116,7 @@ class ProfileTable {
 
   std::string m_dbfPath;
   std::string m_dbfName = kProfileTableName;
+  bool m_readOnly = false;
   std::unique_ptr<DbfFile> m_file;
   DbfCodePage m_codePage = DbfCodePage::Oem437;
   ProfileIndex m_index;

@@ -1,0 +1,102 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QtCore/QTimer>
+
+#include "config/dbf_error.h"
+#include "config/profile.h"
+#include "config/profile_table.h"
+#include "os/file_lock.h"
+#include "os/tick.h"
+#include "tests/config/dbf_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace config {
+namespace {
+
+using testsupport::ReadFile;
+
+// Another program's hold on part of the table: its own open of the file.
+class ForeignLock {
+ public:
+  ForeignLock(const std::string& path, off_t offset, off_t length)
+      : m_fd(open(path.c_str(), O_RDWR | O_CLOEXEC)), m_offset(offset), m_length(length) {
+    EXPECT_TRUE(os::LockFile(m_fd, offset, length));
+  }
+  ~ForeignLock() { close(m_fd); }
+  void Release() { os::UnlockFile(m_fd, m_offset, m_length); }
+
+ private:
+  int m_fd;
+  off_t m_offset, m_length;
+};
+
+class TableLockTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    table.SetDBFPath(dir.Path().string() + "/");
+    table.CreateTable();
+    table.OpenTable();
+    AddProfile(table, {"Kept", "k", "pw", true});
+    path = dir.File("inboxer.DBF");
+  }
+
+  testsupport::TempDir dir;
+  ProfileTable table;
+  std::string path;
+};
+
+TEST_F(TableLockTest, AWriteWaitsForTheHeaderLockWhileMessagesRun) {
+  ForeignLock other(path, 0, 32);
+  bool released = false;
+  QTimer::singleShot(150, [&] {
+    released = true;
+    other.Release();
+  });
+  AddProfile(table, {"Added", "a", "pw", true});
+  EXPECT_TRUE(released) << "the write went ahead while the header was locked";
+  EXPECT_EQ(ReadFile(path).substr(4, 4), dbftest::Little(2, 4));
+}
+
+TEST_F(TableLockTest, AWriteGivesUpAfterFiveSecondsAndWritesNothing) {
+  os::ManualTickSource clock;
+  os::ScopedTickSource useClock(&clock);
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, &tick, [&] { clock.Advance(100); });
+  tick.start(5);
+  ForeignLock other(path, 0, 32);
+  std::string before = ReadFile(path);
+  try {
+    AddProfile(table, {"Added", "a", "pw", true});
+    ADD_FAILURE() << "wrote under another program's lock";
+  } catch (const EDbfError& e) {
+    EXPECT_EQ(e.Message(), "The table " + path + " is locked by another program");
+  }
+  EXPECT_GE(clock.Now(), DbfFile::kLockTimeoutMs);
+  EXPECT_LE(clock.Now(), DbfFile::kLockTimeoutMs + 2000) << "gave up late";
+  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_EQ(table.RecordCount(), 2u) << "the record stays ready to post";
+  table.Cancel();
+  EXPECT_EQ(table.RecordCount(), 1u);
+}
+
+TEST_F(TableLockTest, PackNeedsTheWholeFile) {
+  os::ManualTickSource clock;
+  os::ScopedTickSource useClock(&clock);
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, &tick, [&] { clock.Advance(1000); });
+  tick.start(5);
+  AddProfile(table, {"Gone", "g", "pw", true});
+  ForeignLock other(path, dbftest::kHeaderLength, 1);  // a record, not the header
+  ASSERT_TRUE(table.FindProfile("Gone"));
+  table.DeleteCurrent();
+  EXPECT_THROW(table.Pack(), EDbfError);
+  other.Release();
+  table.Pack();
+  EXPECT_EQ(dbftest::Walk(table), std::vector<std::string>{"Kept"});
+  EXPECT_EQ(ReadFile(path).size(), dbftest::kHeaderLength + dbftest::kRecordLength + 1);
+}
+
+}  // namespace
+}  // namespace config
