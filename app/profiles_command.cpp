@@ -48,7 +48,7 @@ struct Request {
 Request ParseArguments(const std::vector<std::string>& args) {
   Request request;
   std::size_t i = 0;
-  if (!args.empty()) request.subcommand = args[i++];
+  if (!args.empty() && args[0].rfind("--", 0) != 0) request.subcommand = args[i++];
   if (!request.subcommand.empty() && request.subcommand != "add" && request.subcommand != "set" &&
       request.subcommand != "delete") {
     throw Refusal{"unknown subcommand: " + request.subcommand, true};
@@ -119,10 +119,9 @@ std::string ArgumentText(const std::string& utf8, const std::string& what,
   }
   if (!ansi || !config::AnsiToDbfExact(page, *ansi)) {
     std::string bad = FirstUnstorable(utf8, page);
-    throw Refusal{
-        "the " + what + " " + Quoted(utf8) + " holds " +
-        (base::Utf8ToAnsiExact(bad) ? Quoted(bad) : std::string("bytes that are not UTF-8")) +
-        ", which the profile table cannot hold"};
+    throw Refusal{"the " + what + " " + Quoted(utf8) + " holds " +
+                  (base::IsValidUtf8(bad) ? Quoted(bad) : std::string("bytes that are not UTF-8")) +
+                  ", which the profile table cannot hold"};
   }
   return *ansi;
 }

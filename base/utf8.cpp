@@ -97,4 +97,11 @@ std::optional<std::string> Utf8ToAnsiExact(std::string_view utf8) {
   return out;
 }
 
+bool IsValidUtf8(std::string_view utf8) {
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    if (!NextCodePoint(utf8, pos)) return false;
+  }
+  return true;
+}
+
 }  // namespace base

@@ -15,4 +15,7 @@ std::string AnsiToUtf8(std::string_view ansi);
 // Windows-1252 lacks.
 std::optional<std::string> Utf8ToAnsiExact(std::string_view utf8);
 
+// Whether the bytes are strictly valid UTF-8 (no overlong forms, no surrogates).
+bool IsValidUtf8(std::string_view utf8);
+
 }  // namespace base
