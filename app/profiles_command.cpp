@@ -89,8 +89,14 @@ Request ParseArguments(const std::vector<std::string>& args) {
 
 std::string Quoted(const std::string& utf8) { return "\"" + utf8 + "\""; }
 
+// Whether the table can hold the ANSI text; without a code page, only
+// whether the text is ANSI.
+bool Storable(std::optional<config::DbfCodePage> page, const std::string& ansi) {
+  return !page || config::AnsiToDbfExact(*page, ansi).has_value();
+}
+
 // The UTF-8 character of text at which the conversion to the table fails.
-std::string FirstUnstorable(const std::string& utf8, config::DbfCodePage page) {
+std::string FirstUnstorable(const std::string& utf8, std::optional<config::DbfCodePage> page) {
   for (std::size_t pos = 0; pos < utf8.size();) {
     std::size_t length = 1;
     while (pos + length < utf8.size() &&
@@ -99,7 +105,7 @@ std::string FirstUnstorable(const std::string& utf8, config::DbfCodePage page) {
     }
     std::string ch = utf8.substr(pos, length);
     std::optional<std::string> ansi = base::Utf8ToAnsiExact(ch);
-    if (!ansi || !config::AnsiToDbfExact(page, *ansi)) return ch;
+    if (!ansi || !Storable(page, *ansi)) return ch;
     pos += length;
   }
   return {};
@@ -108,7 +114,7 @@ std::string FirstUnstorable(const std::string& utf8, config::DbfCodePage page) {
 // An argument as ANSI text, refused when it is not UTF-8, holds a control
 // character or a character neither ANSI nor the table's code page has.
 std::string ArgumentText(const std::string& utf8, const std::string& what,
-                         config::DbfCodePage page) {
+                         std::optional<config::DbfCodePage> page) {
   std::optional<std::string> ansi = base::Utf8ToAnsiExact(utf8);
   if (ansi) {
     for (char c : *ansi) {
@@ -117,7 +123,7 @@ std::string ArgumentText(const std::string& utf8, const std::string& what,
       }
     }
   }
-  if (!ansi || !config::AnsiToDbfExact(page, *ansi)) {
+  if (!ansi || !Storable(page, *ansi)) {
     std::string bad = FirstUnstorable(utf8, page);
     throw Refusal{"the " + what + " " + Quoted(utf8) + " holds " +
                   (base::IsValidUtf8(bad) ? Quoted(bad) : std::string("bytes that are not UTF-8")) +
@@ -140,7 +146,7 @@ struct Values {
   std::optional<std::string> password;
 };
 
-Values ConvertValues(const Request& request, config::DbfCodePage page) {
+Values ConvertValues(const Request& request, std::optional<config::DbfCodePage> page) {
   Values values;
   if (!request.positional.empty()) {
     values.description = ArgumentText(request.positional[0], "description", page);
@@ -157,7 +163,7 @@ Values ConvertValues(const Request& request, config::DbfCodePage page) {
                     " characters"};
     }
     // What is stored is the encoded password, which must survive as well.
-    if (!config::AnsiToDbfExact(page, config::EncodePassword(*values.password))) {
+    if (!Storable(page, config::EncodePassword(*values.password))) {
       throw Refusal{"the password " + Quoted(*password) +
                     " holds a character that the profile table cannot store in its encoded form"};
     }
@@ -184,14 +190,15 @@ int Run(const CommandLine& commandLine) {
   config::ProfileTable table;
   table.SetDBFPath(commandLine.dataDir);
   bool exists = table.Exists();
-  // A new table holds OEM text; refuse before creating it.
-  Values values = ConvertValues(request, config::DbfCodePage::Oem437);
+  // Refuse before anything is written: a new table will hold OEM text; an
+  // existing one names its code page in its header, known once it is open.
+  Values values =
+      ConvertValues(request, exists ? std::nullopt : std::optional(config::DbfCodePage::Oem437));
   if (!exists && (request.subcommand == "set" || request.subcommand == "delete")) {
     throw Refusal{"no profile is named " + Quoted(request.positional[0])};
   }
   config::ProfileList list;
   config::LoadProfiles(table, commandLine.dataDir, list);
-  // A table written by another program may name another code page.
   if (table.Active()) values = ConvertValues(request, table.CodePage());
   if (request.subcommand.empty()) return List(table, list);
   if (request.subcommand == "add") {
