@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -136,6 +137,10 @@ void DbfFile::Close() {
 
 std::string DbfFile::ReadWholeFile() const {
   std::string bytes;
+  struct stat st {};
+  if (fstat(m_fd, &st) == 0 && st.st_size > 0) {
+    bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), kDbfMaxFileSize));
+  }
   char chunk[kReadChunk];
   for (;;) {
     ssize_t n = pread(m_fd, chunk, sizeof chunk, static_cast<off_t>(bytes.size()));

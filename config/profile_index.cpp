@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 
 namespace config {
 
@@ -12,11 +13,22 @@ bool ProfileIndex::Before(std::uint32_t a, std::uint32_t b) const {
 
 void ProfileIndex::Build(std::uint32_t recordCount, KeyOf keyOf) {
   m_keyOf = std::move(keyOf);
+  // The keys side by side: the sort then reads one small block of memory
+  // instead of reaching into every record.
+  std::string packed;
+  std::vector<std::size_t> start(recordCount + 1);
+  for (std::uint32_t r = 0; r < recordCount; ++r) {
+    start[r] = packed.size();
+    packed += m_keyOf(r);
+  }
+  start[recordCount] = packed.size();
+  std::string_view all(packed);
+  auto key = [&](std::uint32_t r) { return all.substr(start[r], start[r + 1] - start[r]); };
   m_order.resize(recordCount);
   std::iota(m_order.begin(), m_order.end(), 0u);
   // Record order breaks ties, so a stable sort on the key alone is enough.
   std::stable_sort(m_order.begin(), m_order.end(),
-                   [this](std::uint32_t a, std::uint32_t b) { return m_keyOf(a) < m_keyOf(b); });
+                   [&key](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
 }
 
 void ProfileIndex::Clear() {
