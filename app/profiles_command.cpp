@@ -173,10 +173,12 @@ Values ConvertValues(const Request& request, std::optional<config::DbfCodePage> 
 
 int List(config::ProfileTable& table, const config::ProfileList& list) {
   for (const std::string& entry : list.entries) {
-    std::optional<config::Profile> profile = config::ReadProfile(table, entry);
-    if (!profile) continue;
-    std::printf("%s\t%s\t%s\n", ListedText(profile->Description).c_str(),
-                ListedText(profile->Name).c_str(), profile->Check ? kOn : kOff);
+    // Looked up as the check cycle looks it up: a description read with a
+    // character that has no ANSI form finds no record, and is skipped by checks.
+    config::Profile profile =
+        config::ReadProfile(table, entry).value_or(config::Profile{entry, "", "", false});
+    std::printf("%s\t%s\t%s\n", ListedText(entry).c_str(), ListedText(profile.Name).c_str(),
+                profile.Check ? kOn : kOff);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "inboxer: profiles: cannot write the list\n");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/config/dbf_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace app {
@@ -107,6 +108,16 @@ TEST(ProfilesCommand, ChangingWhatIsNotThereCreatesNoTable) {
   EXPECT_EQ(Inboxer(dir, {"delete", "Home"}).status, 2);
   EXPECT_EQ(Inboxer(dir, {"add", "Home", "x\u20ac", "pw"}).status, 2);
   EXPECT_FALSE(std::filesystem::exists(dir.File("inboxer.DBF")));
+}
+
+TEST(ProfilesCommand, ListsEveryProfileOnOneLineWhateverItHolds) {
+  testsupport::TempDir dir;
+  // A box-drawing line (no ANSI form) and a tab, as another tool may write them.
+  WriteFile(dir.File("inboxer.DBF"), dbftest::HandMadeTable({{"Box \xC4", "", "b", "<", ""},
+                                                             {"Tab\there", "", "t\tt", "<", ""}}));
+  Outcome listed = Inboxer(dir, {});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out, "Box ?\t\toff\nTab?here\tt?t\ton\n");
 }
 
 TEST(ProfilesCommand, ADamagedTableIsReportedAndLeftAlone) {

@@ -47,6 +47,16 @@ TEST_F(ProfileListTest, WithoutATableAnEmptyOneIsCreated) {
   EXPECT_TRUE(table.Active());
 }
 
+TEST_F(ProfileListTest, ATableThatCannotBeCreatedIsReportedMissing) {
+  try {
+    LoadProfiles(table, Dir() + "missing/", list);
+    ADD_FAILURE();
+  } catch (const EDbfError& e) {
+    EXPECT_EQ(e.Message(), "Table does not exist on the path  " + Dir() + "missing/inboxer.DBF");
+  }
+  EXPECT_FALSE(table.Active());
+}
+
 TEST_F(ProfileListTest, TheListIsInIndexOrderAndProfilesAddedLaterFollowIt) {
   WriteFile(Path(), HandMadeTable({{"Work", "", "w", "<", ""},
                                    {"Home", "", "h", ">", ""},
