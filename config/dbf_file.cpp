@@ -28,7 +28,14 @@ std::string Directory(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
+int g_writesBeforeFailure = -1;
+
 bool WriteAll(int fd, std::string_view bytes, off_t offset) {
+  if (g_writesBeforeFailure == 0) {
+    errno = ENOSPC;
+    return false;
+  }
+  if (g_writesBeforeFailure > 0) --g_writesBeforeFailure;
   while (!bytes.empty()) {
     ssize_t n = pwrite(fd, bytes.data(), bytes.size(), offset);
     if (n < 0 && errno == EINTR) continue;
@@ -82,6 +89,8 @@ class DbfFile::RegionLock {
   off_t m_offset;
   off_t m_length;
 };
+
+void DbfFile::FailWritesAfter(int writes) { g_writesBeforeFailure = writes; }
 
 bool DbfFile::Create(const std::string& path, std::string_view bytes) {
   std::string temporary;

@@ -23,6 +23,10 @@ class DbfFile {
   // that exists. False when the file could not be written.
   static bool Create(const std::string& path, std::string_view bytes);
 
+  // For tests: after the next `writes` writes, every write fails as on a
+  // full disk; -1 lets them all through again.
+  static void FailWritesAfter(int writes);
+
   DbfFile() = default;
   ~DbfFile();
   DbfFile(const DbfFile&) = delete;

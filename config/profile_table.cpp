@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "base/strings.h"
 #include "config/dbf_error.h"
@@ -258,29 +259,35 @@ void ProfileTable::PutField(std::string_view name, std::string_view value) {
 
 void ProfileTable::Post() {
   RequireActive();
-  if (m_state == State::Edit) {
-    const DbfField& key = FieldOf(kFieldProfile);
-    bool keyChanged = m_file->Record(m_editRecord).substr(key.offset, key.width) !=
-                      std::string_view(m_buffer).substr(key.offset, key.width);
-    try {
-      m_file->WriteRecord(m_editRecord, m_buffer);
-    } catch (...) {
-      if (keyChanged && m_index.Built()) RebuildIndex();
-      throw;
+  if (m_state == State::Browse) return;
+  // Messages run while the write waits for the lock; a lookup they make must
+  // see the table, not this half-done edit.
+  const State state = std::exchange(m_state, State::Browse);
+  const std::string buffer = std::exchange(m_buffer, std::string());
+  const bool modified = std::exchange(m_modified, false);
+  try {
+    if (state == State::Edit) {
+      const DbfField& key = FieldOf(kFieldProfile);
+      bool keyChanged = m_file->Record(m_editRecord).substr(key.offset, key.width) !=
+                        std::string_view(buffer).substr(key.offset, key.width);
+      m_file->WriteRecord(m_editRecord, buffer);
+      if (keyChanged && m_index.Built()) {
+        m_index.Remove(m_editRecord);
+        m_index.Insert(m_editRecord);
+        if (m_useIndex) m_position = m_index.PositionOf(m_editRecord);
+      }
+    } else {
+      std::uint32_t record = m_file->AppendRecord(buffer);
+      std::size_t indexed = m_index.Built() ? m_index.Insert(record) : record;
+      m_position = m_useIndex ? indexed : record;
     }
-    if (keyChanged && m_index.Built()) {
-      m_index.Remove(m_editRecord);
-      m_index.Insert(m_editRecord);
-      if (m_useIndex) m_position = m_index.PositionOf(m_editRecord);
-    }
-  } else if (m_state == State::Append) {
-    std::uint32_t record = m_file->AppendRecord(m_buffer);
-    std::size_t indexed = m_index.Built() ? m_index.Insert(record) : record;
-    m_position = m_useIndex ? indexed : record;
+  } catch (...) {
+    // Nothing was taken into the table: the edit stays, to post again or cancel.
+    m_state = state;
+    m_buffer = buffer;
+    m_modified = modified;
+    throw;
   }
-  m_state = State::Browse;
-  m_modified = false;
-  m_buffer.clear();
 }
 
 void ProfileTable::Cancel() {

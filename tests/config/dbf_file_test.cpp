@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "config/dbf_error.h"
 #include "config/profile.h"
@@ -247,6 +248,84 @@ TEST(DbfFile, AWriteAfterAnotherProgramChangedTheTableIsRefused) {
   second.PutField(kFieldName, "changed");
   EXPECT_THROW(second.Post(), EDbfError);
   EXPECT_EQ(ReadProfile(first, "Mine")->Name, "a");
+}
+
+// Lets every write after the first `writes` fail for as long as it lives.
+class FullDisk {
+ public:
+  explicit FullDisk(int writes) { DbfFile::FailWritesAfter(writes); }
+  ~FullDisk() { DbfFile::FailWritesAfter(-1); }
+};
+
+TEST(DbfFile, AFailedWriteLeavesATableThatOpensWithWhatWasThere) {
+  struct Case {
+    const char* what;
+    int writes;  // that succeed before the disk is full
+    std::function<void(ProfileTable&)> change;
+    std::vector<std::string> after;  // profiles when the table is opened again
+  } cases[] = {
+      {"add: the record",
+       0,
+       [](ProfileTable& t) {
+         AddProfile(t, {"New", "n", "", true});
+       },
+       {"A", "B"}},
+      {"add: the header that would count it",
+       1,
+       [](ProfileTable& t) {
+         AddProfile(t, {"New", "n", "", true});
+       },
+       {"A", "B"}},
+      {"change: the header",
+       1,
+       [](ProfileTable& t) {
+         ChangeProfile(t, "A", {"changed", std::nullopt, std::nullopt});
+       },
+       {"A", "B"}},
+      {"delete: the mark", 0, [](ProfileTable& t) { DeleteProfile(t, "A"); }, {"A", "B"}},
+      // The mark is on disk: the next open packs the record away.
+      {"delete: the header after the mark",
+       1,
+       [](ProfileTable& t) { DeleteProfile(t, "A"); },
+       {"B"}},
+      {"pack: the new file", 2, [](ProfileTable& t) { DeleteProfile(t, "A"); }, {"B"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir;
+    std::string path = dir.File("inboxer.DBF");
+    std::string before = HandMadeTable({{"A", "", "a", "<", ""}, {"B", "", "b", "<", ""}});
+    WriteFile(path, before);
+    ProfileTable table;
+    table.SetDBFPath(DirOf(dir));
+    table.OpenTable();
+    {
+      FullDisk full(c.writes);
+      try {
+        c.change(table);
+        ADD_FAILURE() << "no error";
+      } catch (const EDbfError& e) {
+        EXPECT_EQ(e.Message().rfind("Cannot write the table " + path + ": ", 0), 0u) << e.Message();
+      }
+    }
+    if (c.writes == 0) {
+      EXPECT_EQ(ReadFile(path), before) << "nothing was to be written";
+    }
+    table.OpenTable();
+    EXPECT_EQ(dbftest::Walk(table), c.after);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+  }
+}
+
+TEST(DbfFile, ATableThatCannotBeWrittenIsNotCreated) {
+  testsupport::TempDir dir;
+  ProfileTable table;
+  table.SetDBFPath(DirOf(dir));
+  {
+    FullDisk full(0);
+    EXPECT_FALSE(table.CreateTable());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QtCore/QTimer>
+#include <optional>
 
 #include "config/dbf_error.h"
 #include "config/profile.h"
@@ -50,12 +51,17 @@ class TableLockTest : public testing::Test {
 TEST_F(TableLockTest, AWriteWaitsForTheHeaderLockWhileMessagesRun) {
   ForeignLock other(path, 0, 32);
   bool released = false;
+  std::optional<Profile> seenMeanwhile;
+  QTimer::singleShot(50, [&] { seenMeanwhile = ReadProfile(table, "Kept"); });
   QTimer::singleShot(150, [&] {
     released = true;
     other.Release();
   });
   AddProfile(table, {"Added", "a", "pw", true});
   EXPECT_TRUE(released) << "the write went ahead while the header was locked";
+  ASSERT_TRUE(seenMeanwhile) << "a lookup while the write waited found nothing";
+  EXPECT_EQ(seenMeanwhile->Name, "k");
+  EXPECT_EQ(ReadProfile(table, "Added")->Name, "a");
   EXPECT_EQ(ReadFile(path).substr(4, 4), dbftest::Little(2, 4));
 }
 
