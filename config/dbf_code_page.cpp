@@ -1,7 +1,5 @@
 #include "config/dbf_code_page.h"
 
-#include <array>
-
 #include "base/code_page.h"
 
 namespace config {
@@ -9,7 +7,7 @@ namespace {
 
 // Code page 850 against Windows-1252, byte for byte, -1 where the other has no
 // such character (850 trades 437's box-drawing pieces for Latin-1 letters).
-constexpr std::array<short, 256> k850ToAnsi = {
+constexpr base::CodePageTable k850ToAnsi = {
     0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  18,
     19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  35,  36,  37,
     38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  55,  56,
@@ -25,7 +23,7 @@ constexpr std::array<short, 256> k850ToAnsi = {
     245, 213, 181, 254, 222, 218, 219, 217, 253, 221, 175, 180, 173, 177, -1,  190, 182, 167, 247,
     184, 176, 168, 183, 185, 179, 178, -1,  160};
 
-constexpr std::array<short, 256> kAnsiTo850 = {
+constexpr base::CodePageTable kAnsiTo850 = {
     0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  18,
     19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  35,  36,  37,
     38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  55,  56,
@@ -41,19 +39,21 @@ constexpr std::array<short, 256> kAnsiTo850 = {
     132, 134, 145, 135, 138, 130, 136, 137, 141, 161, 140, 139, 208, 164, 149, 162, 147, 228, 148,
     246, 155, 151, 163, 150, 129, 236, 231, 152};
 
-std::optional<std::string> Convert(std::string_view text, const std::array<short, 256>& table,
+enum class Direction { ToAnsi, FromAnsi };
+
+std::optional<std::string> Convert(DbfCodePage page, Direction direction, std::string_view text,
                                    bool exact) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    short mapped = table[static_cast<unsigned char>(c)];
-    if (mapped < 0) {
-      if (exact) return std::nullopt;
-      mapped = base::kNoCounterpart;
-    }
-    out.push_back(static_cast<char>(mapped));
+  bool toAnsi = direction == Direction::ToAnsi;
+  switch (page) {
+    case DbfCodePage::Oem850:
+      return base::Transliterate(text, toAnsi ? k850ToAnsi : kAnsiTo850, exact);
+    case DbfCodePage::Ansi1252:
+      return std::string(text);
+    case DbfCodePage::Oem437:
+      break;
   }
-  return out;
+  if (toAnsi) return exact ? base::OemToAnsiExact(text) : base::OemToAnsi(text);
+  return exact ? base::AnsiToOemExact(text) : base::AnsiToOem(text);
 }
 
 }  // namespace
@@ -70,51 +70,19 @@ DbfCodePage CodePageOfLanguageDriver(std::uint8_t driver) {
 }
 
 std::string DbfToAnsi(DbfCodePage page, std::string_view text) {
-  switch (page) {
-    case DbfCodePage::Oem850:
-      return *Convert(text, k850ToAnsi, false);
-    case DbfCodePage::Ansi1252:
-      return std::string(text);
-    case DbfCodePage::Oem437:
-      break;
-  }
-  return base::OemToAnsi(text);
+  return *Convert(page, Direction::ToAnsi, text, false);
 }
 
 std::string AnsiToDbf(DbfCodePage page, std::string_view text) {
-  switch (page) {
-    case DbfCodePage::Oem850:
-      return *Convert(text, kAnsiTo850, false);
-    case DbfCodePage::Ansi1252:
-      return std::string(text);
-    case DbfCodePage::Oem437:
-      break;
-  }
-  return base::AnsiToOem(text);
-}
-
-std::optional<std::string> AnsiToDbfExact(DbfCodePage page, std::string_view text) {
-  switch (page) {
-    case DbfCodePage::Oem850:
-      return Convert(text, kAnsiTo850, true);
-    case DbfCodePage::Ansi1252:
-      return std::string(text);
-    case DbfCodePage::Oem437:
-      break;
-  }
-  return base::AnsiToOemExact(text);
+  return *Convert(page, Direction::FromAnsi, text, false);
 }
 
 std::optional<std::string> DbfToAnsiExact(DbfCodePage page, std::string_view text) {
-  switch (page) {
-    case DbfCodePage::Oem850:
-      return Convert(text, k850ToAnsi, true);
-    case DbfCodePage::Ansi1252:
-      return std::string(text);
-    case DbfCodePage::Oem437:
-      break;
-  }
-  return base::OemToAnsiExact(text);
+  return Convert(page, Direction::ToAnsi, text, true);
+}
+
+std::optional<std::string> AnsiToDbfExact(DbfCodePage page, std::string_view text) {
+  return Convert(page, Direction::FromAnsi, text, true);
 }
 
 }  // namespace config

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config/password.h"
 #include "config/profile_table.h"
 
 // Tables written byte by byte, independently of the table layer, and small
@@ -91,6 +92,20 @@ inline std::vector<std::string> Walk(config::ProfileTable& table) {
     seen.push_back(table.GetField(config::kFieldProfile));
   }
   return seen;
+}
+
+// The enciphering direction of the legacy password cipher, which the program
+// never needs: the key runs on the cipher text both ways.
+inline std::string EncryptLegacy(std::string_view plain) {
+  std::uint16_t key = config::kLegacyStartKey;
+  std::string cipher;
+  for (char ch : plain) {
+    auto c = static_cast<unsigned char>(static_cast<unsigned char>(ch) ^ (key >> 8));
+    cipher.push_back(static_cast<char>(c));
+    key = static_cast<std::uint16_t>((std::uint32_t{key} + c) * config::kLegacyMultiplier +
+                                     config::kLegacyAddend);
+  }
+  return cipher;
 }
 
 inline mode_t ModeOf(const std::string& path) {

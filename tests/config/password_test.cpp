@@ -2,21 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/config/dbf_fixture.h"
+
 namespace config {
 namespace {
-
-// The enciphering direction of the legacy cipher, which the program itself
-// never needs: the key runs on the cipher text in both directions.
-std::string EncryptLegacy(std::string_view plain) {
-  std::uint16_t key = kLegacyStartKey;
-  std::string cipher;
-  for (char ch : plain) {
-    auto c = static_cast<unsigned char>(static_cast<unsigned char>(ch) ^ (key >> 8));
-    cipher.push_back(static_cast<char>(c));
-    key = static_cast<std::uint16_t>((std::uint32_t{key} + c) * kLegacyMultiplier + kLegacyAddend);
-  }
-  return cipher;
-}
 
 TEST(Password, EncodingShiftsEveryCodeByOneAndWraps) {
   EXPECT_EQ(EncodePassword("abc"), "bcd");
@@ -56,12 +45,12 @@ TEST(Password, LegacyCipherIsDecipheredWithTheProgramsConstants) {
   std::string all;
   for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(255 - b));
   for (const std::string& plain : {std::string("hunter2"), std::string(), all}) {
-    EXPECT_EQ(DecryptLegacyPassword(EncryptLegacy(plain)), plain);
+    EXPECT_EQ(DecryptLegacyPassword(dbftest::EncryptLegacy(plain)), plain);
   }
 }
 
 TEST(Password, LegacyValuesBecomeTheCurrentForm) {
-  std::string cipher = EncryptLegacy("pass");
+  std::string cipher = dbftest::EncryptLegacy("pass");
   EXPECT_EQ(ConvertLegacyPassword("@1" + cipher), "<qbtt");
   EXPECT_EQ(ConvertLegacyPassword("@0" + cipher), ">qbtt");
   EXPECT_EQ(ConvertLegacyPassword("@x" + cipher), ">qbtt");  // only "1" sets the flag

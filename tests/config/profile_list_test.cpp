@@ -18,17 +18,6 @@ using dbftest::RawField;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-std::string EncryptLegacy(std::string_view plain) {
-  std::uint16_t key = kLegacyStartKey;
-  std::string cipher;
-  for (char ch : plain) {
-    auto c = static_cast<unsigned char>(static_cast<unsigned char>(ch) ^ (key >> 8));
-    cipher.push_back(static_cast<char>(c));
-    key = static_cast<std::uint16_t>((std::uint32_t{key} + c) * kLegacyMultiplier + kLegacyAddend);
-  }
-  return cipher;
-}
-
 class ProfileListTest : public testing::Test {
  protected:
   std::string Dir() const { return dir.Path().string() + "/"; }
@@ -71,8 +60,8 @@ TEST_F(ProfileListTest, TheListIsInIndexOrderAndProfilesAddedLaterFollowIt) {
 }
 
 TEST_F(ProfileListTest, LegacyPasswordsAreRewrittenWhenTheTableIsOpened) {
-  std::string on = EncryptLegacy("pass");
-  std::string off = EncryptLegacy("abc");
+  std::string on = dbftest::EncryptLegacy("pass");
+  std::string off = dbftest::EncryptLegacy("abc");
   // Written through the transliteration like any value: the file holds OEM.
   auto oem = [](const std::string& ansi) { return *base::AnsiToOemExact(ansi); };
   WriteFile(Path(), HandMadeTable({{"On", "", "n", oem("@1" + on), ""},

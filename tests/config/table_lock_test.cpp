@@ -33,6 +33,22 @@ class ForeignLock {
   off_t m_offset, m_length;
 };
 
+// The tick count runs step milliseconds every 5 ms of real time while
+// messages run, so a five-second wait passes quickly.
+class FastClock {
+ public:
+  explicit FastClock(std::uint32_t step) : m_use(&m_clock) {
+    QObject::connect(&m_tick, &QTimer::timeout, &m_tick, [this, step] { m_clock.Advance(step); });
+    m_tick.start(5);
+  }
+  std::uint32_t Now() const { return m_clock.Now(); }
+
+ private:
+  os::ManualTickSource m_clock;
+  os::ScopedTickSource m_use;
+  QTimer m_tick;
+};
+
 class TableLockTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -66,11 +82,7 @@ TEST_F(TableLockTest, AWriteWaitsForTheHeaderLockWhileMessagesRun) {
 }
 
 TEST_F(TableLockTest, AWriteGivesUpAfterFiveSecondsAndWritesNothing) {
-  os::ManualTickSource clock;
-  os::ScopedTickSource useClock(&clock);
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, &tick, [&] { clock.Advance(100); });
-  tick.start(5);
+  FastClock clock(100);
   ForeignLock other(path, 0, 32);
   std::string before = ReadFile(path);
   try {
@@ -88,11 +100,7 @@ TEST_F(TableLockTest, AWriteGivesUpAfterFiveSecondsAndWritesNothing) {
 }
 
 TEST_F(TableLockTest, PackNeedsTheWholeFile) {
-  os::ManualTickSource clock;
-  os::ScopedTickSource useClock(&clock);
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, &tick, [&] { clock.Advance(1000); });
-  tick.start(5);
+  FastClock clock(1000);
   AddProfile(table, {"Gone", "g", "pw", true});
   ForeignLock other(path, dbftest::kHeaderLength, 1);  // a record, not the header
   ASSERT_TRUE(table.FindProfile("Gone"));
