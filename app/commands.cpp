@@ -3,9 +3,12 @@
 #include <QtCore/QCoreApplication>
 #include <cstdio>
 
+#include "app/profiles_command.h"
+
 namespace app {
 
 int RunCommand(const CommandLine& commandLine, int argc, char** argv) {
+  if (commandLine.command == "profiles") return RunProfilesCommand(commandLine, argc, argv);
   if (!commandLine.command.empty()) {
     std::fprintf(stderr, "inboxer: unknown command: %s\n\n%s", commandLine.command.c_str(),
                  UsageText().c_str());

@@ -9,7 +9,7 @@ namespace {
 // same character, or -1 where the other code page has no such character.
 // Control bytes map to themselves; the five bytes that Windows-1252 leaves
 // undefined stand for the C1 controls of the same value, as Windows reads them.
-constexpr std::array<short, 256> kOemToAnsi = {
+constexpr CodePageTable kOemToAnsi = {
     0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  18,
     19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  35,  36,  37,
     38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  55,  56,
@@ -26,7 +26,7 @@ constexpr std::array<short, 256> kOemToAnsi = {
     -1,  176, -1,  183, -1,  -1,  178, -1,  160,
 };
 
-constexpr std::array<short, 256> kAnsiToOem = {
+constexpr CodePageTable kAnsiToOem = {
     0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  18,
     19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  35,  36,  37,
     38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  55,  56,
@@ -43,8 +43,10 @@ constexpr std::array<short, 256> kAnsiToOem = {
     246, -1,  151, 163, 150, 129, -1,  -1,  152,
 };
 
-std::optional<std::string> Convert(std::string_view text, const std::array<short, 256>& table,
-                                   bool exact) {
+}  // namespace
+
+std::optional<std::string> Transliterate(std::string_view text, const CodePageTable& table,
+                                         bool exact) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -58,18 +60,16 @@ std::optional<std::string> Convert(std::string_view text, const std::array<short
   return out;
 }
 
-}  // namespace
+std::string OemToAnsi(std::string_view text) { return *Transliterate(text, kOemToAnsi, false); }
 
-std::string OemToAnsi(std::string_view text) { return *Convert(text, kOemToAnsi, false); }
-
-std::string AnsiToOem(std::string_view text) { return *Convert(text, kAnsiToOem, false); }
+std::string AnsiToOem(std::string_view text) { return *Transliterate(text, kAnsiToOem, false); }
 
 std::optional<std::string> OemToAnsiExact(std::string_view text) {
-  return Convert(text, kOemToAnsi, true);
+  return Transliterate(text, kOemToAnsi, true);
 }
 
 std::optional<std::string> AnsiToOemExact(std::string_view text) {
-  return Convert(text, kAnsiToOem, true);
+  return Transliterate(text, kAnsiToOem, true);
 }
 
 }  // namespace base

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,14 @@ std::string AnsiToOem(std::string_view text);
 // callers that must refuse text rather than store it altered.
 std::optional<std::string> OemToAnsiExact(std::string_view text);
 std::optional<std::string> AnsiToOemExact(std::string_view text);
+
+// For each byte of one code page, the byte of another that stands for the same
+// character, or -1 where it has none.
+using CodePageTable = std::array<short, 256>;
+
+// text through table; a byte without counterpart becomes kNoCounterpart, or,
+// when exact, makes the result empty.
+std::optional<std::string> Transliterate(std::string_view text, const CodePageTable& table,
+                                         bool exact);
 
 }  // namespace base
