@@ -24,7 +24,7 @@ constexpr UINT NIF_MESSAGE = 0x00000001;  // uCallbackMessage is valid
 constexpr UINT NIF_ICON = 0x00000002;     // hIcon is valid
 constexpr UINT NIF_TIP = 0x00000004;      // szTip is valid
 
-constexpr std::size_t kNotifyTipSize = 64;     // szTip: 63 characters and a terminating zero
+constexpr std::size_t kNotifyTipSize = 64;         // szTip: 63 characters and a terminating zero
 constexpr std::uint32_t kNotifyIconDataSize = 88;  // cbSize of the ANSI record
 
 constexpr int SW_HIDE = 0;
@@ -51,9 +51,9 @@ class Shell {
   // with wParam = uID and lParam = the mouse message (WM_LBUTTONDOWN ...).
   virtual bool NotifyIcon(DWORD message, const NotifyIconData& data) = 0;
   // "Open" of a document or address; above 32 is success, as the shell reports it.
-  virtual std::intptr_t Execute(HWND parent, const std::string& operation,
-                                const std::string& file, const std::string& parameters,
-                                const std::string& directory, int showCommand) = 0;
+  virtual std::intptr_t Execute(HWND parent, const std::string& operation, const std::string& file,
+                                const std::string& parameters, const std::string& directory,
+                                int showCommand) = 0;
 };
 
 bool Shell_NotifyIcon(DWORD message, const NotifyIconData& data);

@@ -19,9 +19,9 @@ TShiftState CurrentShiftState() {
     int virtualKey;
     ShiftStateFlag flag;
   };
-  constexpr Key kKeys[] = {{os::VK_SHIFT, ssShift},     {os::VK_MENU, ssAlt},
-                           {os::VK_CONTROL, ssCtrl},    {os::VK_LBUTTON, ssLeft},
-                           {os::VK_RBUTTON, ssRight},   {os::VK_MBUTTON, ssMiddle}};
+  constexpr Key kKeys[] = {{os::VK_SHIFT, ssShift},   {os::VK_MENU, ssAlt},
+                           {os::VK_CONTROL, ssCtrl},  {os::VK_LBUTTON, ssLeft},
+                           {os::VK_RBUTTON, ssRight}, {os::VK_MBUTTON, ssMiddle}};
   TShiftState shift = 0;
   for (const Key& key : kKeys) {
     if (os::GetKeyState(key.virtualKey) < 0) shift |= key.flag;
@@ -34,8 +34,8 @@ TrayIcon::TrayIcon(os::Form* owner) : m_owner(owner), m_animation(*this) {
   m_timers = std::make_unique<TimerManager>();
   m_timers->SetEnabled(true);
   m_messageWindow = std::make_unique<TrayMessageWindow>(*this);
-  m_animation.m_timerItem = m_timers->AddTimer(false, m_animation.Interval(),
-                                               [this](TimerItem&) { AnimationStep(); });
+  m_animation.m_timerItem =
+      m_timers->AddTimer(false, m_animation.Interval(), [this](TimerItem&) { AnimationStep(); });
   os::Application& app = os::App();
   app.OnMinimize = [this] { AppMinimized(); };
   app.OnRestore = [this] { AppRestored(); };
@@ -165,7 +165,12 @@ void TrayIcon::UpdateIcon() {
       m_current = m_disabledIcon;
       break;
     case tsAnimated:
-      LoadFrame(m_animation.m_frameIndex);
+      // A missing frame file keeps the image, whoever asks for the frame:
+      // raising from the State writer would leave the animation stopped.
+      try {
+        LoadFrame(m_animation.m_frameIndex);
+      } catch (const base::EFOpenError&) {
+      }
       break;
   }
   if (m_active) Modify();

@@ -10,8 +10,8 @@ namespace platform {
 
 TrayMessageWindow::TrayMessageWindow(TrayIcon& icon)
     : m_icon(icon),
-      m_clickItem(icon.Timers().AddTimer(false, kClickWaitMs,
-                                         [this](TimerItem&) { ClickCompletion(); })),
+      m_clickItem(
+          icon.Timers().AddTimer(false, kClickWaitMs, [this](TimerItem&) { ClickCompletion(); })),
       m_exitPollItem(
           icon.Timers().AddTimer(false, kExitPollMs, [this](TimerItem&) { ExitPoll(); })),
       m_window([this](os::UINT msg, os::WPARAM wParam, os::LPARAM lParam) {
@@ -72,7 +72,8 @@ void TrayMessageWindow::Move() {
   if (tracksEntering && !m_inside) {
     m_inside = true;
     m_exitPollItem->SetEnabled(true);
-    if (m_icon.OnMouseEnter) m_icon.OnMouseEnter(m_icon, CurrentShiftState(), m_cursor.x, m_cursor.y);
+    if (m_icon.OnMouseEnter)
+      m_icon.OnMouseEnter(m_icon, CurrentShiftState(), m_cursor.x, m_cursor.y);
     return;
   }
   if (!tracksEntering) m_inside = true;

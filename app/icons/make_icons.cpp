@@ -153,7 +153,8 @@ void DrawNoMail(QPainter& p, int size) {
   p.drawPath(tick);
 }
 
-void Write(const QString& dir, const QString& name, const std::function<void(QPainter&, int)>& draw) {
+void Write(const QString& dir, const QString& name,
+           const std::function<void(QPainter&, int)>& draw) {
   QDir().mkpath(dir + QLatin1Char('/') + name);
   for (int size : kSizes) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
