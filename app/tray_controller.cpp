@@ -184,6 +184,8 @@ void TForm3::TrayIconClick() {
   if (PopupMenu1->isVisible()) return;
   // The menu's right edge sits at the pointer, as a right-aligned menu does.
   const int right = cursor.x() - kMenuCursorOffset;
+  // popup() returns at once; a Qt menu closes itself when the pointer leaves
+  // it for a click elsewhere, so no message needs to follow it.
   PopupMenu1->popup(QPoint(right - PopupMenu1->sizeHint().width(), cursor.y()));
 }
 

@@ -59,6 +59,7 @@ TimerItem* TimerManager::AddTimer(bool enabled, std::uint32_t intervalMs,
 void TimerManager::Recalculate() {
   if (!m_enabled) return;
   m_window.KillTimer(kTimerId);
+  m_nextTick = 0;
   bool someRuns = false;
   std::uint32_t base = kBaseTickMs;
   const std::uint32_t now = os::GetTickCount();
@@ -71,8 +72,32 @@ void TimerManager::Recalculate() {
   if (someRuns) {
     // A zero period would tick without pause; one millisecond is the shortest.
     m_period = std::max<std::uint32_t>(base, 1);
-    m_window.SetTimer(kTimerId, m_period);
+    Schedule(now);
   }
+}
+
+void TimerManager::Schedule(std::uint32_t now) {
+  // Items fire only on ticks of the period, but a tick at which no item is due
+  // does nothing: the timer sleeps through to the first tick that fires one.
+  // Items fire on the same ticks as before, with no wake-ups in between.
+  std::uint32_t ticks = 0;
+  for (const auto& item : m_items) {
+    if (!item->m_enabled || !item->OnTimer) continue;
+    const std::uint32_t elapsed = now - item->m_lastFired;
+    const std::uint32_t wait = elapsed + kLateTickSlackMs < item->m_interval
+                                   ? item->m_interval - kLateTickSlackMs - elapsed
+                                   : 0;
+    const std::uint32_t itemTicks = std::max<std::uint32_t>(1, (wait + m_period - 1) / m_period);
+    ticks = ticks == 0 ? itemTicks : std::min(ticks, itemTicks);
+  }
+  if (ticks == 0) {
+    m_window.KillTimer(kTimerId);
+    m_nextTick = 0;
+    return;
+  }
+  m_nextTick = ticks * m_period;
+  m_armedAt = now;
+  m_window.SetTimer(kTimerId, m_nextTick);
 }
 
 void TimerManager::Tick() {
@@ -91,6 +116,7 @@ void TimerManager::Tick() {
     handler(item);
     item.m_lastFired = now;
   }
+  if (m_enabled) Schedule(now);
 }
 
 }  // namespace platform

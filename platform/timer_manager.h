@@ -7,10 +7,11 @@
 
 #include "os/message_window.h"
 
-// One window timer shared by all periodic work of the tray icon. The timer
-// ticks at the shortest running period, but never slower than every 150 ms,
-// and is stopped when nothing runs, so an idle icon costs no wake-ups. A
-// period is therefore rounded up to whole ticks: 500 ms fires every 600 ms.
+// One window timer shared by all periodic work of the tray icon. Items fire on
+// ticks of the shortest running period, but never longer than 150 ms, so a
+// period is rounded up to whole ticks: 500 ms fires every 600 ms. The timer
+// wakes the program only for a tick that fires an item, and is stopped when
+// nothing runs, so an idle icon costs no wake-ups.
 namespace platform {
 
 class TimerManager;
@@ -54,17 +55,24 @@ class TimerManager {
   // every running item with it.
   void Recalculate();
 
-  // The window timer, for a look from tests: whether it runs and its period.
+  // The window timer, for a look from tests: whether it runs, the period of
+  // its ticks, and how long it sleeps now until the next tick that fires.
   bool TimerRunning() const { return m_window.HasTimer(kTimerId); }
   std::uint32_t TimerPeriod() const { return m_period; }
+  std::uint32_t NextTickMs() const { return m_nextTick; }
+  std::uint32_t ArmedAt() const { return m_armedAt; }  // GetTickCount when it was set
   // One tick of the window timer, as its WM_TIMER delivers it.
   void Tick();
 
  private:
   static constexpr os::WPARAM kTimerId = 1;
 
+  void Schedule(std::uint32_t now);
+
   bool m_enabled = false;
   std::uint32_t m_period = 0;
+  std::uint32_t m_nextTick = 0;
+  std::uint32_t m_armedAt = 0;
   std::vector<std::unique_ptr<TimerItem>> m_items;
   os::MessageWindow m_window;
 };

@@ -43,5 +43,34 @@ TEST(TimerManager, TicksAtTheShortestPeriodUpTo150MsAndStopsWhenIdle) {
   (void)silent;
 }
 
+TEST(TimerManager, SleepsThroughTicksThatFireNothing) {
+  os::ManualTickSource clock(0);
+  os::ScopedTickSource installed(&clock);
+  TimerManager timers;
+  timers.SetEnabled(true);
+  struct Case {
+    std::uint32_t interval;
+    std::uint32_t firesEvery;  // rounded up to the 150 ms tick
+  } cases[] = {{150, 150}, {400, 450}, {500, 600}, {1000, 1050}, {70, 70}};
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> fired;
+    const std::uint32_t start = clock.Now();
+    TimerItem* item = timers.AddTimer(true, c.interval,
+                                      [&](TimerItem&) { fired.push_back(clock.Now() - start); });
+    for (int wakeUp = 0; wakeUp < 3; ++wakeUp) {
+      EXPECT_EQ(timers.NextTickMs(), c.firesEvery) << c.interval << " ms: one wake-up per firing";
+      clock.Advance(timers.NextTickMs());
+      timers.Tick();
+    }
+    EXPECT_EQ(fired,
+              (std::vector<std::uint32_t>{c.firesEvery, 2 * c.firesEvery, 3 * c.firesEvery}));
+    item->SetEnabled(false);
+  }
+  // Two items: the timer wakes for whichever is due first.
+  timers.AddTimer(true, 1000, [](TimerItem&) {});
+  timers.AddTimer(true, 400, [](TimerItem&) {});
+  EXPECT_EQ(timers.NextTickMs(), 450u);
+}
+
 }  // namespace
 }  // namespace platform

@@ -49,7 +49,8 @@ class TrayFixture : public ::testing::Test {
   }
   static std::string Res(const std::string& name) { return ":/icons/" + name; }
 
-  // Lets time pass one window-timer tick at a time, as the event loop would.
+  // Lets time pass, delivering the window timer when it is due, as the event
+  // loop would. Time is given in whole ticks of the timer's period.
   void Pass(std::uint32_t ms) {
     TimerManager& timers = icon->Timers();
     std::uint32_t passed = 0;
@@ -57,7 +58,9 @@ class TrayFixture : public ::testing::Test {
       const std::uint32_t step = timers.TimerRunning() ? timers.TimerPeriod() : ms - passed;
       clock.Advance(step);
       passed += step;
-      if (timers.TimerRunning()) timers.Tick();
+      if (timers.TimerRunning() && clock.Now() - timers.ArmedAt() >= timers.NextTickMs()) {
+        timers.Tick();
+      }
     }
   }
 

@@ -45,9 +45,9 @@ wait_for() {  # SECONDS COMMAND...: until the command prints something
   done
   return 1
 }
-stop_program() {  # PID: SIGTERM; its exit status in rc
+stop_program() {  # PID [SIGNAL]: ends it as a desktop or Ctrl+C would; its exit status in rc
   rc=0
-  kill -TERM "$1"
+  kill "-${2:-TERM}" "$1"
   wait "$1" || rc=$?
 }
 
@@ -118,8 +118,8 @@ trayer --edge top --align right --widthtype pixel --width 200 --height 32 --SetD
 pids+=("$!")
 wait_for 20 docked_icon >/dev/null && ok "the icon docked when a tray host appeared" ||
   bad "no icon after the tray host started"
-stop_program "$program"
-[ "$rc" = 0 ] && ok "SIGTERM ends it with status 0" || bad "exit status $rc after SIGTERM"
+stop_program "$program" INT
+[ "$rc" = 0 ] && ok "SIGINT ends it with status 0" || bad "exit status $rc after SIGINT"
 
 echo "$pass passed, $fail failed"
 [ "$fail" = 0 ]
