@@ -46,8 +46,15 @@ wait_for() {  # SECONDS COMMAND...: until the command prints something
   return 1
 }
 stop_program() {  # PID [SIGNAL]: ends it as a desktop or Ctrl+C would; its exit status in rc
+  local state
   rc=0
   kill "-${2:-TERM}" "$1"
+  for _ in $(seq 150); do
+    state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null || true)
+    [ -z "$state" ] || [ "$state" = Z ] && break
+    sleep 0.1
+  done
+  [ "$state" = Z ] || [ -z "$state" ] || kill -KILL "$1" 2>/dev/null || true
   wait "$1" || rc=$?
 }
 
