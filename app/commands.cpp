@@ -1,6 +1,7 @@
 #include "app/commands.h"
 
-#include <QtCore/QCoreApplication>
+#include "app/tray_program.h"
+
 #include <cstdio>
 
 #include "app/profiles_command.h"
@@ -14,10 +15,7 @@ int RunCommand(const CommandLine& commandLine, int argc, char** argv) {
                  UsageText().c_str());
     return kExitUsage;
   }
-  QCoreApplication application(argc, argv);
-  std::fprintf(stderr, "inboxer: the tray program is not built yet; data directory: %s\n",
-               commandLine.dataDir.c_str());
-  return 0;
+  return RunTrayProgram(commandLine, argc, argv);
 }
 
 }  // namespace app

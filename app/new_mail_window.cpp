@@ -1,0 +1,56 @@
+#include "app/new_mail_window.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QCloseEvent>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QVBoxLayout>
+
+#include "app/tray_controller.h"
+
+namespace app {
+
+TForm2::TForm2(TForm3& trayApp, QWidget* parent) : QWidget(parent), m_trayApp(trayApp) {
+  setObjectName(QStringLiteral("TForm2"));
+  setWindowTitle(QStringLiteral("New E-mail !"));
+  setFixedSize(436, 257);
+  auto* layout = new QVBoxLayout(this);
+  Label1 = new QLabel(QStringLiteral("You have 1 new E-mail  !"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setAlignment(Qt::AlignCenter);
+  QFont heading(QStringLiteral("Arial"));
+  heading.setBold(true);
+  Label1->setFont(heading);
+  StringGrid1 = new QTableWidget(1, 2, this);
+  StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+  StringGrid1->setHorizontalHeaderLabels({QStringLiteral("Profile"), QStringLiteral("Subject")});
+  StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  StringGrid1->verticalHeader()->hide();
+  StringGrid1->setColumnWidth(0, 159);
+  StringGrid1->setColumnWidth(1, 268);
+  layout->addWidget(Label1);
+  layout->addWidget(StringGrid1);
+}
+
+void TForm2::ShowFirstRow() {
+  if (StringGrid1->rowCount() > 0) StringGrid1->selectRow(0);
+  show();
+  raise();
+  activateWindow();
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  m_trayApp.NewMailShown = false;
+  m_trayApp.TrayIcon->SetHint("Vornel Inboxer");
+  m_trayApp.TrayIcon->SetState(platform::tsEnabled);
+  m_trayApp.Timer1->stop();  // periodic checks pause while the window is open
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+  m_trayApp.Timer1->start();
+  QWidget::closeEvent(event);
+}
+
+}  // namespace app

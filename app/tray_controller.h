@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QtWidgets/QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "os/application.h"
+#include "platform/ras_dialer.h"
+#include "platform/tray_icon.h"
+
+class QAction;
+class QTimer;
+
+// The tray controller (TForm3), the program's main form. It is never put on
+// the screen: it carries the tray icon, the three timers that drive the
+// program and the tray menu, starts the mail check, and turns the outcome of a
+// check into the tray's new-mail or no-mail display.
+namespace app {
+
+class DecoratedMenu;
+class TForm1;
+class TForm2;
+class TForm9;
+
+class TForm3 : public QWidget, public os::Form {
+  Q_OBJECT
+
+ public:
+  using CheckCycleFn = std::function<void(TForm3&)>;
+
+  static constexpr char kTitle[] = "Vornel Inboxer";
+  // Where " Visit Our Web-Site" goes.
+  static constexpr char kWebSite[] = "http://localhost/inboxer/";
+
+  // The dialer is the program's dial-up component; tests give their own.
+  explicit TForm3(std::unique_ptr<platform::RasDialer> dialer = nullptr);
+  ~TForm3() override;
+
+  bool IsLoading() const override { return m_loading; }
+
+  // Tray controller state, shared with the check cycle.
+  bool FirstShow = true;
+  bool ByHand = false;
+  std::int32_t TotalNew = 0;
+  std::string LastCheckTime;  // ANSI
+  bool NewMailPending = false;
+  bool NoMailPending = false;
+  bool SoundPending = false;
+  bool NewMailShown = false;
+
+  // Components, in the form's order.
+  std::unique_ptr<platform::TrayIcon> TrayIcon;
+  QTimer* Timer1;
+  std::unique_ptr<platform::RasDialer> RasDialer;
+  QTimer* Timer2;
+  QTimer* Timer6;
+  DecoratedMenu* PopupMenu1;
+  QAction* CheckEmail1;
+  QAction* Options1;
+  QAction* ViewMessageHeader1;
+  QAction* AboutUs1;
+  QAction* Exit1;
+
+  // The other windows, created after this one at start-up.
+  TForm2* NewMailWindow = nullptr;
+  TForm1* OptionsWindow = nullptr;
+  TForm9* ConnectingWindow = nullptr;
+
+  // One check over all accounts; Timer1Timer runs it.
+  CheckCycleFn CheckCycle;
+  // Opens an address when the desktop's handler fails.
+  std::function<void(const std::string& url)> BrowserFallback;
+
+  void FormShow();
+  void Timer1Timer();
+  void Timer2Timer();
+  void Timer6Timer();
+  void TrayIconClick();
+  void PopupMenu1Popup();
+  void TrayIconDblClick();
+  void TrayIconMouseEnter();
+  void nreset();
+  void CheckEmail1Click();
+  void Options1Click();
+  void ViewMessageHeader1Click();
+  void AboutUs1Click();
+  void Exit1Click();
+
+  // The image resource of the second new-mail frame for a count.
+  static const char* CountIcon(std::int32_t totalNew);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  bool m_loading = true;
+};
+
+}  // namespace app

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/command_line.h"
+#include "app/tray_controller.h"
+
+namespace app {
+
+// The program in the tray: starts up, runs until " Exit Inboxer", the end of
+// the session (SIGTERM) or Ctrl+C, and returns the exit status. checkCycle
+// stands for the mail check until the program has its own.
+int RunTrayProgram(const CommandLine& commandLine, int argc, char** argv,
+                   TForm3::CheckCycleFn checkCycle = {});
+
+}  // namespace app

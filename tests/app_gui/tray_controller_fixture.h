@@ -1,0 +1,101 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/connecting_window.h"
+#include "app/new_mail_window.h"
+#include "app/options_window.h"
+#include "app/tray_controller.h"
+#include "os/application.h"
+#include "os/shell.h"
+
+namespace app::testing {
+
+class RecordingDialer : public platform::RasDialer {
+ public:
+  bool OwnConnection() const override { return own; }
+  void HangUp() override { ++hangUps; }
+  bool own = false;
+  int hangUps = 0;
+};
+
+class RecordingPlayer : public platform::TPlayerWave {
+ public:
+  bool Play() override {
+    plays.push_back({WaveName, Async, Loop});
+    playing = true;
+    return true;
+  }
+  void Stop() override {
+    ++stops;
+    playing = false;
+  }
+  bool Playing() const override { return playing; }
+
+  struct Played {
+    std::string wave;
+    bool async, loop;
+    bool operator==(const Played&) const = default;
+  };
+  std::vector<Played> plays;
+  int stops = 0;
+  bool playing = false;
+};
+
+// The four windows of the program, created as at start-up, on a recording
+// shell and a headless application; checks are counted instead of run.
+class TrayController : public ::testing::Test {
+ protected:
+  TrayController() : m_previousApp(os::SetApplication(&app)) {
+    auto dialerOwned = std::make_unique<RecordingDialer>();
+    dialer = dialerOwned.get();
+    trayApp = std::make_unique<TForm3>(std::move(dialerOwned));
+    trayApp->CheckCycle = [this](TForm3& form) {
+      checks.push_back({form.ByHand, os::App().IsIconic()});
+    };
+    newMail = std::make_unique<TForm2>(*trayApp);
+    trayApp->NewMailWindow = newMail.get();
+    options = std::make_unique<TForm1>(*trayApp);
+    trayApp->OptionsWindow = options.get();
+    auto playerOwned = std::make_unique<RecordingPlayer>();
+    player = playerOwned.get();
+    options->SetPlayerWave(std::move(playerOwned));
+    connecting = std::make_unique<TForm9>(*trayApp);
+    trayApp->ConnectingWindow = connecting.get();
+  }
+  ~TrayController() override {
+    connecting.reset();
+    options.reset();
+    newMail.reset();
+    trayApp.reset();
+    os::SetApplication(m_previousApp);
+  }
+
+  Settings& settings() { return options->LiveSettings(); }
+  std::string TrayImage() const { return os::IconSource(trayApp->TrayIcon->CurrentImage()); }
+
+  struct Check {
+    bool byHand;
+    bool minimized;
+  };
+
+  os::RecordingShell shell;
+  os::HeadlessApplication app;
+  RecordingDialer* dialer;
+  RecordingPlayer* player;
+  std::unique_ptr<TForm3> trayApp;
+  std::unique_ptr<TForm2> newMail;
+  std::unique_ptr<TForm1> options;
+  std::unique_ptr<TForm9> connecting;
+  std::vector<Check> checks;
+
+ private:
+  os::Application* m_previousApp;
+};
+
+}  // namespace app::testing

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# End to end on a headless X display with a real system tray (Xvfb + trayer):
+#   tray_e2e.sh INBOXER PEERS_DIR OUT_DIR
+# Screenshots go to OUT_DIR; their paths are printed.
+set -euo pipefail
+inboxer=$1 peers=$2 out=$3
+display=${INBOXER_E2E_DISPLAY:-83}
+bare=$((display + 1))
+state=$(mktemp -d /tmp/inboxer-tray-e2e.XXXXXX)
+mkdir -p "$out" "$state/data" "$state/xdg"
+chmod 700 "$state/xdg"
+pass=0 fail=0
+ok() { pass=$((pass + 1)); echo "ok - $*"; }
+bad() { fail=$((fail + 1)); echo "not ok - $*"; }
+pids=()
+
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
+  "$peers/tray-host.sh" stop "$state" >/dev/null 2>&1 || true
+  rm -rf "$state"
+}
+trap cleanup EXIT
+
+export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$state/xdg"
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY SESSION_MANAGER || true
+
+# The program's windows that are on the screen: "id x y width height" lines.
+visible_windows() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname inboxer 2>/dev/null); do
+    xwininfo -id "$w" | awk -v id="$w" '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+      /Width:/ {wd=$NF} /Height:/ {h=$NF} END {print id, x, y, wd, h}'
+  done
+}
+# The icon docked in the tray bar along the top edge.
+docked_icon() { visible_windows | awk '$3 < 32 && $4 <= 64 && $5 <= 64 {print; exit}'; }
+wait_for() {  # SECONDS COMMAND...: until the command prints something
+  local limit=$(($1 * 10)) result
+  shift
+  for _ in $(seq "$limit"); do
+    result=$("$@" || true)
+    [ -n "$result" ] && { echo "$result"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+stop_program() {  # PID [SIGNAL]: ends it as a desktop or Ctrl+C would; its exit status in rc
+  local state
+  rc=0
+  kill "-${2:-TERM}" "$1"
+  for _ in $(seq 150); do
+    state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null || true)
+    [ -z "$state" ] || [ "$state" = Z ] && break
+    sleep 0.1
+  done
+  [ "$state" = Z ] || [ -z "$state" ] || kill -KILL "$1" 2>/dev/null || true
+  wait "$1" || rc=$?
+}
+
+# 1. With a tray host.
+eval "$("$peers/tray-host.sh" start "$display" "$state")"
+export DISPLAY
+"$inboxer" --dir "$state/data" >"$state/inboxer.out" 2>"$state/inboxer.err" &
+program=$!
+pids+=("$program")
+if icon=$(wait_for 20 docked_icon); then
+  read -r _ x y w h <<<"$icon"
+  ok "the icon docked in the tray at $x,$y (${w}x${h})"
+  sleep 0.5
+  "$peers/tray-host.sh" shot "$out/tray-docked.png" "$state" >/dev/null
+  echo "screenshot: $out/tray-docked.png"
+  # The envelope's outline colour is in the tray where the icon is.
+  if convert "$out/tray-docked.png" -crop "${w}x${h}+${x}+${y}" -unique-colors txt:- | grep -qi '#1B3F8B'; then
+    ok "the screenshot shows the envelope in the tray"
+  else
+    bad "no envelope colours at the icon's place in $out/tray-docked.png"
+  fi
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+  if menu=$(wait_for 5 sh -c "$(declare -f visible_windows); visible_windows | awk '\$4 > 150 {print; exit}'"); then
+    read -r _ mx my mw mh <<<"$menu"
+    ok "a click opened the menu at $mx,$my (${mw}x${mh})"
+    "$peers/tray-host.sh" shot "$out/tray-menu.png" "$state" >/dev/null
+    echo "screenshot: $out/tray-menu.png"
+    # The bar down the left edge is deep blue: far more blue than red.
+    blue=$(convert "$out/tray-menu.png" -crop "12x$((mh - 4))+$((mx + 6))+$((my + 2))" \
+      -format '%[fx:int(100*(mean.b-mean.r))]' info:)
+    if [ "$blue" -gt 30 ]; then
+      ok "the menu has its gradient bar"
+    else
+      bad "no gradient bar at the menu's left edge in $out/tray-menu.png"
+    fi
+    xdotool key Escape
+  else
+    bad "no menu after a click on the icon"
+  fi
+else
+  bad "the icon did not dock: $(visible_windows | tr '\n' ';') $(cat "$state/inboxer.err")"
+fi
+stop_program "$program"
+[ "$rc" = 0 ] && ok "SIGTERM ends the program with status 0" || bad "exit status $rc after SIGTERM"
+[ -z "$(docked_icon)" ] && ok "the icon left the tray" || bad "the icon is still in the tray"
+grep -q 'no system tray' "$state/inboxer.err" && bad "complained of no tray although one ran" || true
+"$peers/tray-host.sh" stop "$state" >/dev/null 2>&1
+
+# 2. A bare X display: the program waits, says so once, and docks when a tray starts.
+Xvfb ":$bare" -screen 0 800x600x24 -nolisten tcp -noreset >"$state/xvfb-bare.log" 2>&1 &
+pids+=("$!")
+export DISPLAY=":$bare"
+wait_for 10 sh -c 'xdpyinfo >/dev/null 2>&1 && echo up' >/dev/null || bad "Xvfb :$bare did not start"
+"$inboxer" --dir "$state/data" >"$state/bare.out" 2>"$state/bare.err" &
+program=$!
+pids+=("$program")
+if wait_for 20 grep -h 'no system tray' "$state/bare.err" >/dev/null; then
+  sleep 1
+  kill -0 "$program" 2>/dev/null && ok "without a tray host the program keeps running" ||
+    bad "the program ended without a tray host"
+  [ "$(grep -c 'no system tray' "$state/bare.err")" = 1 ] && ok "it says so once" ||
+    bad "said it $(grep -c 'no system tray' "$state/bare.err") times"
+else
+  bad "no word of the missing tray: $(cat "$state/bare.err")"
+fi
+trayer --edge top --align right --widthtype pixel --width 200 --height 32 --SetDockType true \
+  --SetPartialStrut false --transparent false --expand true >"$state/trayer-bare.log" 2>&1 &
+pids+=("$!")
+wait_for 20 docked_icon >/dev/null && ok "the icon docked when a tray host appeared" ||
+  bad "no icon after the tray host started"
+stop_program "$program" INT
+[ "$rc" = 0 ] && ok "SIGINT ends it with status 0" || bad "exit status $rc after SIGINT"
+
+echo "$pass passed, $fail failed"
+[ "$fail" = 0 ]
