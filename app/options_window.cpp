@@ -4,22 +4,40 @@
 #include <QtGui/QCloseEvent>
 
 #include "app/tray_controller.h"
+#include "base/exception.h"
+#include "os/message_box.h"
 
 namespace app {
 
-TForm1::TForm1(TForm3& trayApp, QWidget* parent)
-    : QWidget(parent), m_trayApp(trayApp), m_player(std::make_unique<platform::TPlayerWave>()) {
+TForm1::TForm1(TForm3& trayApp, std::string dataDir, QWidget* parent)
+    : QWidget(parent),
+      m_trayApp(trayApp),
+      m_dataDir(std::move(dataDir)),
+      m_player(std::make_unique<platform::TPlayerWave>()) {
   setObjectName(QStringLiteral("TForm1"));
   setWindowTitle(QStringLiteral("Options for Vornel Inboxer"));
   setFixedSize(371, 322);
   m_player->Async = true;
-  ApplyTimer(m_settings, *m_trayApp.Timer1);
+  platform::RasDialer& dialer = *m_trayApp.RasDialer;
+  if (auto service =
+          config::LoadSettings(m_settings, m_dataDir, dialer.Entries(), *m_trayApp.Timer1)) {
+    dialer.SetService(*service);
+  }
+  config::LoadProfiles(m_table, m_dataDir, m_profiles);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  m_table.CloseTable();
+  try {
+    config::SaveSettings(m_settings, m_dataDir);
+  } catch (const base::Exception& e) {
+    // The program is ending: say what was not kept rather than lose it silently.
+    os::ShowMessage(e.Message());
+  }
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  ApplyTimer(m_settings, *m_trayApp.Timer1);
+  config::ApplyTimer(m_settings, *m_trayApp.Timer1);
   QWidget::closeEvent(event);
 }
 

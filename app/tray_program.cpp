@@ -14,7 +14,6 @@ namespace app {
 
 int RunTrayProgram(const CommandLine& commandLine, int argc, char** argv,
                    TForm3::CheckCycleFn checkCycle) {
-  (void)commandLine;  // the data directory is for the settings and the accounts
   QApplication application(argc, argv);
   QApplication::setWindowIcon(SystemTrayShell::IconOf(os::LoadIcon("CICON")));
   QApplication::setApplicationName(QString::fromLatin1(TForm3::kTitle));
@@ -38,7 +37,7 @@ int RunTrayProgram(const CommandLine& commandLine, int argc, char** argv,
     trayApp.CheckCycle = std::move(checkCycle);
     TForm2 newMailWindow(trayApp);
     trayApp.NewMailWindow = &newMailWindow;
-    TForm1 optionsWindow(trayApp);
+    TForm1 optionsWindow(trayApp, commandLine.dataDir);
     trayApp.OptionsWindow = &optionsWindow;
     TForm9 connectingWindow(trayApp);
     trayApp.ConnectingWindow = &connectingWindow;

@@ -13,6 +13,7 @@
 #include "app/tray_controller.h"
 #include "os/application.h"
 #include "os/shell.h"
+#include "tests/support/temp_dir.h"
 
 namespace app::testing {
 
@@ -60,7 +61,7 @@ class TrayController : public ::testing::Test {
     };
     newMail = std::make_unique<TForm2>(*trayApp);
     trayApp->NewMailWindow = newMail.get();
-    options = std::make_unique<TForm1>(*trayApp);
+    options = std::make_unique<TForm1>(*trayApp, dataDir.Path().string() + "/");
     trayApp->OptionsWindow = options.get();
     auto playerOwned = std::make_unique<RecordingPlayer>();
     player = playerOwned.get();
@@ -84,6 +85,7 @@ class TrayController : public ::testing::Test {
     bool minimized;
   };
 
+  testsupport::TempDir dataDir;
   os::RecordingShell shell;
   os::HeadlessApplication app;
   RecordingDialer* dialer;

@@ -99,6 +99,10 @@ else
 fi
 stop_program "$program"
 [ "$rc" = 0 ] && ok "SIGTERM ends the program with status 0" || bad "exit status $rc after SIGTERM"
+# Written only at exit: every key, the last one included.
+grep -q $'^DbClickCheck=false\r$' "$state/data/ROZAZAV.INI" 2>/dev/null &&
+  grep -q $'^LoginHost=127.0.0.1:8025\r$' "$state/data/ROZAZAV.INI" &&
+  ok "the settings were written at exit" || bad "no settings written at exit"
 [ -z "$(docked_icon)" ] && ok "the icon left the tray" || bad "the icon is still in the tray"
 grep -q 'no system tray' "$state/inboxer.err" && bad "complained of no tray although one ran" || true
 "$peers/tray-host.sh" stop "$state" >/dev/null 2>&1
