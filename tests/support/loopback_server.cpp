@@ -15,8 +15,6 @@ namespace testsupport {
 namespace {
 
 constexpr const char* kRequestEnd = "\r\n\r\n";
-// Between two bytes of a bytewise reply, so that each arrives on its own.
-constexpr auto kBytewiseGap = std::chrono::microseconds(200);
 
 // Binds a TCP socket to 127.0.0.1 on a port the system picks.
 int BindLoopback(std::uint16_t& port) {
@@ -37,22 +35,22 @@ int BindLoopback(std::uint16_t& port) {
 
 }  // namespace
 
-ServerStep ReadRequest() { return {ServerStep::Kind::kReadRequest, {}, 0}; }
-ServerStep Send(std::string bytes) { return {ServerStep::Kind::kSend, std::move(bytes), 0}; }
-ServerStep SendBytewise(std::string bytes) {
-  return {ServerStep::Kind::kSendBytewise, std::move(bytes), 0};
+ServerStep ReadRequest() { return {ServerStep::Kind::kReadRequest, {}}; }
+ServerStep Send(std::string bytes) { return {ServerStep::Kind::kSend, std::move(bytes)}; }
+ServerStep SendBytewise(std::string bytes, int micros) {
+  return {ServerStep::Kind::kSendBytewise, std::move(bytes), 0, micros};
 }
 ServerStep Pause(int ms) { return {ServerStep::Kind::kPause, {}, ms}; }
-ServerStep CloseConnection() { return {ServerStep::Kind::kClose, {}, 0}; }
-ServerStep ResetConnection() { return {ServerStep::Kind::kReset, {}, 0}; }
-ServerStep Hold() { return {ServerStep::Kind::kHold, {}, 0}; }
+ServerStep CloseConnection() { return {ServerStep::Kind::kClose, {}}; }
+ServerStep ResetConnection() { return {ServerStep::Kind::kReset, {}}; }
+ServerStep Hold() { return {ServerStep::Kind::kHold, {}}; }
 
 std::vector<ServerStep> Answer(std::string reply) {
   return {ReadRequest(), Send(std::move(reply)), CloseConnection()};
 }
 
-std::vector<ServerStep> AnswerBytewise(std::string reply) {
-  return {ReadRequest(), SendBytewise(std::move(reply)), CloseConnection()};
+std::vector<ServerStep> AnswerBytewise(std::string reply, int micros) {
+  return {ReadRequest(), SendBytewise(std::move(reply), micros), CloseConnection()};
 }
 
 LoopbackServer::LoopbackServer(std::vector<ServerStep> script) : m_script(std::move(script)) {
@@ -142,7 +140,7 @@ void LoopbackServer::Serve(int fd) {
             open = false;
             break;
           }
-          std::this_thread::sleep_for(kBytewiseGap);
+          if (step.micros > 0) std::this_thread::sleep_for(std::chrono::microseconds(step.micros));
         }
         break;
       case ServerStep::Kind::kPause:

@@ -17,7 +17,8 @@ struct ServerStep {
   enum class Kind {
     kReadRequest,   // read up to and including the empty line that ends a request
     kSend,          // send bytes as one piece
-    kSendBytewise,  // send bytes one at a time, each in a segment of its own
+    kSendBytewise,  // send bytes one at a time, each in a segment of its own,
+                    // micros microseconds apart
     kPause,         // wait ms milliseconds
     kClose,         // close the connection (FIN)
     kReset,         // abort the connection (RST)
@@ -26,11 +27,12 @@ struct ServerStep {
   Kind kind;
   std::string bytes;
   int ms = 0;
+  int micros = 0;
 };
 
 ServerStep ReadRequest();
 ServerStep Send(std::string bytes);
-ServerStep SendBytewise(std::string bytes);
+ServerStep SendBytewise(std::string bytes, int micros = 200);
 ServerStep Pause(int ms);
 ServerStep CloseConnection();
 ServerStep ResetConnection();
@@ -38,7 +40,7 @@ ServerStep Hold();
 
 // The usual exchange: read the request, answer with reply, close.
 std::vector<ServerStep> Answer(std::string reply);
-std::vector<ServerStep> AnswerBytewise(std::string reply);
+std::vector<ServerStep> AnswerBytewise(std::string reply, int micros = 200);
 
 class LoopbackServer {
  public:

@@ -1,0 +1,98 @@
+#include "net/http_client.h"
+
+#include "net/header_stand_ins.h"
+#include "net/http_response.h"
+#include "net/http_url.h"
+#include "net/socket_errors.h"
+#include "os/message_loop.h"
+
+namespace net {
+namespace {
+
+// The response reader's view of the connection.
+class ConnectionSource : public ResponseSource {
+ public:
+  explicit ConnectionSource(SocketClient& client) : m_client(client) {}
+  void ProcessMessages() override { os::ProcessMessages(); }
+  bool Drained() const override { return m_client.Drained(); }
+  int ReadLine(std::string& line) override { return m_client.ReadLine(line); }
+  void ReadToStream(MemoryStream& stream, int count) override {
+    m_client.ReadToStream(stream, count);
+  }
+  [[noreturn]] void Fail(const std::string& message) override { m_client.RaiseError(message); }
+
+ private:
+  SocketClient& m_client;
+};
+
+}  // namespace
+
+HttpClient::HttpClient() : Body(kMaxBodyBytes) {
+  DefaultPort = kHttpPort;
+  Service = "http";
+}
+
+void HttpClient::SetURL(const std::string& url) {
+  std::optional<HttpUrl> parsed = ParseHttpUrl(url);
+  if (!parsed) RaiseSocketError(kErrInvalidUrl);
+  m_url = url;
+  Host = parsed->host;
+  m_path = parsed->path;
+  if (!m_proxy.empty()) Host = m_proxy;
+}
+
+void HttpClient::SetProxy(const std::string& proxy) {
+  if (!ValidProxy(proxy)) RaiseSocketError(kErrProxyPortRequired);
+  m_proxy = proxy;
+  Host = proxy;
+}
+
+int HttpClient::Get() {
+  Reset();
+  Open();
+  int status = -1;
+  try {
+    Connect();
+    SendRequest();
+    status = ReadResponseHeaders();
+    ReadBody();
+  } catch (...) {
+    Close();
+    throw;
+  }
+  Close();
+  return status;
+}
+
+void HttpClient::SendRequest() {
+  if (OnSending) OnSending(this);
+  std::string target = m_proxy.empty() ? m_path : m_url;
+  target = target.substr(0, kMaxRequestTarget);
+  if (target.empty()) target = "/";
+  std::string credentials = ProxyUserName + ":" + ProxyPassword;
+  if (!ProxyUserName.empty() && credentials.size() > kMaxProxyCredentials) {
+    RaiseError("Proxy user name and password are longer than " +
+               std::to_string(kMaxProxyCredentials) + " bytes");
+  }
+  SendLine("GET " + target + " HTTP/1.1");
+  SendLine("Host: " + Host);
+  if (!ProxyUserName.empty()) {
+    SendLine("Proxy-Authorization: Basic " + stand_in::Base64Encode(credentials));
+  }
+  SendLine("Accept: */*");
+  if (!UserAgent.empty()) SendLine("User-Agent: " + UserAgent);
+  SendLine("Connection: close");
+  SendLine("");
+}
+
+int HttpClient::ReadResponseHeaders() {
+  ConnectionSource source(*this);
+  return net::ReadResponseHeaders(source, Headers);
+}
+
+void HttpClient::ReadBody() {
+  ConnectionSource source(*this);
+  net::ReadBody(source, Headers, Body);
+}
+
+}  // namespace net
