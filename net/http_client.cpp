@@ -68,21 +68,23 @@ void HttpClient::SendRequest() {
   if (OnSending) OnSending(this);
   std::string target = m_proxy.empty() ? m_path : m_url;
   target = target.substr(0, kMaxRequestTarget);
-  if (target.empty()) target = "/";
+  if (target.empty()) target.assign(1, '/');
   std::string credentials = ProxyUserName + ":" + ProxyPassword;
   if (!ProxyUserName.empty() && credentials.size() > kMaxProxyCredentials) {
     RaiseError("Proxy user name and password are longer than " +
                std::to_string(kMaxProxyCredentials) + " bytes");
   }
-  SendLine("GET " + target + " HTTP/1.1");
-  SendLine("Host: " + Host);
+  // One send for the whole block, the empty line that ends it included: the
+  // same bytes as a send per line, in one segment, so the server wakes once.
+  std::string request = "GET " + target + " HTTP/1.1\r\n";
+  request += "Host: " + Host + "\r\n";
   if (!ProxyUserName.empty()) {
-    SendLine("Proxy-Authorization: Basic " + stand_in::Base64Encode(credentials));
+    request += "Proxy-Authorization: Basic " + stand_in::Base64Encode(credentials) + "\r\n";
   }
-  SendLine("Accept: */*");
-  if (!UserAgent.empty()) SendLine("User-Agent: " + UserAgent);
-  SendLine("Connection: close");
-  SendLine("");
+  request += "Accept: */*\r\n";
+  if (!UserAgent.empty()) request += "User-Agent: " + UserAgent + "\r\n";
+  request += "Connection: close\r\n";
+  SendLine(request);
 }
 
 int HttpClient::ReadResponseHeaders() {

@@ -24,6 +24,7 @@ std::string BodyTooLarge(const MemoryStream& body) {
 void ReadCounted(ResponseSource& source, MemoryStream& body, int count, const char* what) {
   if (!body.Fits(static_cast<std::size_t>(count))) source.Fail(BodyTooLarge(body));
   std::size_t before = body.Size();
+  body.Reserve(before + static_cast<std::size_t>(count));
   source.ReadToStream(body, count);
   std::size_t got = body.Size() - before;
   if (got < static_cast<std::size_t>(count)) {
@@ -96,7 +97,8 @@ int ContentLength(const base::StringList& headers) {
 }
 
 ChunkSize ParseChunkSize(const std::string& line) {
-  std::string text = base::Trim("$" + base::UpperCase(line));
+  std::string text(1, '$');
+  text = base::Trim(text + base::UpperCase(line));
   if (text.size() < 2) return {ChunkSize::Kind::kEnd, 0};
   for (std::size_t i = 1; i < text.size(); ++i) {
     if (HexDigit(text[i]) < 0) return {ChunkSize::Kind::kEnd, 0};

@@ -11,11 +11,17 @@ void MemoryStream::Clear() {
 }
 
 void MemoryStream::Write(const char* data, std::size_t size) {
-  std::size_t end = m_position + size;
-  if (end > m_data.size()) m_data.resize(end);
-  std::memcpy(m_data.data() + m_position, data, size);
-  m_position = end;
+  if (m_position == m_data.size()) {
+    m_data.append(data, size);
+  } else {
+    std::size_t end = m_position + size;
+    if (end > m_data.size()) m_data.resize(end);
+    std::memcpy(m_data.data() + m_position, data, size);
+  }
+  m_position += size;
 }
+
+void MemoryStream::Reserve(std::size_t size) { m_data.reserve(std::min(size, m_limit)); }
 
 std::size_t MemoryStream::Read(char* out, std::size_t size) {
   std::size_t n = std::min(size, m_data.size() - m_position);

@@ -21,6 +21,9 @@ class MemoryStream {
   void Write(const std::string& data) { Write(data.data(), data.size()); }
   std::size_t Read(char* out, std::size_t size);
   bool Fits(std::size_t more) const;
+  // Room for size bytes in all (never past the limit), so a long read that
+  // knows its length fills one allocation.
+  void Reserve(std::size_t size);
 
   std::size_t Size() const { return m_data.size(); }
   std::size_t Position() const { return m_position; }

@@ -33,8 +33,10 @@ class SocketClient {
  public:
   // The longest line ReadLine accepts, its line feed included.
   static constexpr std::size_t kMaxLine = 1024;
-  // The most bytes one receive call of a block read asks for.
+  // The most bytes a block read hands out at a time (one progress event each).
   static constexpr int kBlockSize = 8192;
+  // The most bytes one receive call takes into the buffer the reads draw on.
+  static constexpr int kReceiveSize = 64 * 1024;
   // Every notification a connection needs (51).
   static constexpr long kSelectEvents = os::FD_READ | os::FD_WRITE | os::FD_CONNECT | os::FD_CLOSE;
 
@@ -125,9 +127,9 @@ class SocketClient {
   void AbandonLookup(bool answered);
   // The first wait of both reads: for data, a cancel, a time-out or an error.
   void WaitForData();
-  // One receive call into out; n > 0 bytes, 0 when the peer has closed, -1
-  // when nothing came (having waited for the next notification).
-  int Receive(char* out, int size);
+  // One receive call into the buffer: n > 0 bytes came, 0 when the peer has
+  // closed, -1 when nothing came (having waited for the next notification).
+  int Receive();
 
   std::unique_ptr<os::MessageWindow> m_window;
   std::unique_ptr<Answers> m_answers;

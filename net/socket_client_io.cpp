@@ -4,7 +4,9 @@
 // call per byte of a line; what a caller sees stays that of a byte-at-a-time
 // reader: a block read after a line read gets the bytes after the line, the
 // peer counts as closed only when nothing buffered is left, and the time-outs
-// run as before.
+// run as before. Waiting messages run before every receive or send call and
+// whenever a read or write has to wait; what is already buffered is handed
+// out without a turn of the event loop.
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +40,6 @@ void SocketClient::SendLine(const std::string& line) {
     } else {
       position += static_cast<std::size_t>(n);
     }
-    os::ProcessMessages();
   } while (position < data.size() && !Timer.TimedOut && !Canceled);
   Timer.Stop();
   if (Timer.TimedOut) RaiseTimedOut();
@@ -51,13 +52,11 @@ int SocketClient::ReadLine(std::string& line) {
   WaitForData();
   Timer.Start();
   ReadReady = false;
-  os::ProcessMessages();
   line.clear();
   bool found = false;
   std::size_t taken = 0;
   int n = 0;
   do {
-    os::ProcessMessages();
     n = 0;
     switch (m_received.TakeLine(kMaxLine, line, taken)) {
       case LineBuffer::LineResult::kLine:
@@ -65,14 +64,10 @@ int SocketClient::ReadLine(std::string& line) {
         break;
       case LineBuffer::LineResult::kTooLong:
         RaiseError("Line from the server is longer than " + std::to_string(kMaxLine) + " bytes");
-      case LineBuffer::LineResult::kNeedMore: {
-        char piece[kBlockSize];
-        n = Receive(piece, kBlockSize);
-        if (n > 0) m_received.Append(piece, static_cast<std::size_t>(n));
+      case LineBuffer::LineResult::kNeedMore:
+        n = Receive();
         break;
-      }
     }
-    os::ProcessMessages();
   } while (!found && !Canceled && !Timer.TimedOut && !(PeerClosed && n == 0));
   Timer.Stop();
   std::size_t consumed = taken;
@@ -104,20 +99,16 @@ void SocketClient::ReadToStream(MemoryStream& stream, int count) {
   Timer.Start();
   bool done = false;
   do {
-    os::ProcessMessages();
     int size = count < 0 ? kBlockSize : std::min(count - received, kBlockSize);
-    char piece[kBlockSize];
     int n = 0;
-    if (size > 0) {
-      n = m_received.Empty()
-              ? Receive(piece, size)
-              : static_cast<int>(m_received.Take(piece, static_cast<std::size_t>(size)));
-    }
+    if (size > 0) n = m_received.Empty() ? Receive() : 1;
     if (n > 0) {
+      n = static_cast<int>(std::min(m_received.Size(), static_cast<std::size_t>(size)));
       if (!stream.Fits(static_cast<std::size_t>(n))) {
         RaiseError("Response body is larger than " + std::to_string(stream.Limit()) + " bytes");
       }
-      stream.Write(piece, static_cast<std::size_t>(n));
+      stream.Write(m_received.Data(), static_cast<std::size_t>(n));
+      m_received.Drop(static_cast<std::size_t>(n));
       received += n;
       if (OnProgress) {
         int perc = count > 0 ? static_cast<int>(std::lround(static_cast<double>(stream.Position()) *
@@ -127,7 +118,6 @@ void SocketClient::ReadToStream(MemoryStream& stream, int count) {
       }
       Timer.Start();  // each piece restarts the time-out
     }
-    os::ProcessMessages();
     done = (n == 0 && Drained()) || received == count;
   } while (!done && !Canceled && !Timer.TimedOut);
   Timer.Stop();
@@ -149,9 +139,11 @@ void SocketClient::WaitForData() {
   if (AsyncError) RaiseSocketError(AsyncErrorCode);
 }
 
-int SocketClient::Receive(char* out, int size) {
+int SocketClient::Receive() {
+  os::ProcessMessages();
   WinsockLibrary& ws = Winsock();
-  int n = ws.recv(Socket, out, size, 0);
+  int n = ws.recv(Socket, m_received.Space(kReceiveSize), kReceiveSize, 0);
+  if (n > 0) m_received.Commit(static_cast<std::size_t>(n));
   if (n == os::SOCKET_ERROR) {
     int code = ws.WSAGetLastError();
     if (code == os::WSAEWOULDBLOCK) {

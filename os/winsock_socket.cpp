@@ -102,8 +102,11 @@ class SocketEntry {
     if (!m_connected) return Fail(WSAENOTCONN);
     ssize_t n = ::recv(m_fd, buf, static_cast<std::size_t>(len), SystemFlags(flags));
     int saved = errno;
-    // Every recv re-enables FD_READ: if data remains, it is posted again.
+    // Every recv re-enables FD_READ: if data remains, it is posted again. After
+    // data the answer is looked up at once rather than on the next turn of the
+    // event loop, which saves a wake-up for every piece of a long read.
     m_readPosted = false;
+    if (n > 0 && Selected() && !m_closed) Peek();
     Arm();
     if (n >= 0) return static_cast<int>(n);
     int code = WinsockErrorFromErrno(saved);
@@ -135,7 +138,12 @@ class SocketEntry {
   }
 
   void OnReadable() {
-    // A one-byte peek tells data from the peer's close without taking anything.
+    Peek();
+    Arm();
+  }
+
+  // A one-byte peek tells data from the peer's close without taking anything.
+  void Peek() {
     char byte = 0;
     ssize_t n = ::recv(m_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
     if (n > 0) {
@@ -149,7 +157,6 @@ class SocketEntry {
       m_closed = true;
       Post(FD_CLOSE, m_resetError);
     }
-    Arm();
   }
 
   void OnWritable() {
