@@ -1,5 +1,6 @@
 #include "net/http_response.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "net/header_stand_ins.h"
@@ -7,7 +8,8 @@
 namespace net {
 namespace {
 
-constexpr std::size_t kLineEndBytes = 2;         // CR LF
+constexpr std::size_t kLineEndBytes = 2;              // CR LF
+constexpr std::size_t kMaxReserve = 4 * 1024 * 1024;  // room taken ahead on a length's word alone
 constexpr std::size_t kQuotedChunkSizeMax = 20;  // characters of a bad size shown in the message
 
 int HexDigit(char c) {
@@ -24,7 +26,7 @@ std::string BodyTooLarge(const MemoryStream& body) {
 void ReadCounted(ResponseSource& source, MemoryStream& body, int count, const char* what) {
   if (!body.Fits(static_cast<std::size_t>(count))) source.Fail(BodyTooLarge(body));
   std::size_t before = body.Size();
-  body.Reserve(before + static_cast<std::size_t>(count));
+  body.Reserve(before + std::min(static_cast<std::size_t>(count), kMaxReserve));
   source.ReadToStream(body, count);
   std::size_t got = body.Size() - before;
   if (got < static_cast<std::size_t>(count)) {
@@ -63,6 +65,10 @@ void ReadBody(ResponseSource& source, const base::StringList& headers, MemoryStr
       source.ReadLine(line);
       // The CR LF that ends the previous chunk's data.
       if (line.empty()) source.ReadLine(line);
+      // No size line at all: the close came where the last chunk should be.
+      if (line.empty() && source.Drained()) {
+        source.Fail("Response body cut short: the last chunk is missing");
+      }
       ChunkSize chunk = ParseChunkSize(line);
       if (chunk.kind == ChunkSize::Kind::kTooLarge) {
         std::string shown = base::Trim(line).substr(0, kQuotedChunkSizeMax);

@@ -299,6 +299,8 @@ TEST(HttpClient, MalformedRepliesEndAsDocumented) {
        "Response body cut short: 10 of 100 bytes received", true},
       {"chunk cut short", kChunked + "5\r\nhel", 0,
        "Response body cut short: 3 of 5 bytes of a chunk received", true},
+      {"no last chunk", kChunked + "5\r\nhello\r\n", 0,
+       "Response body cut short: the last chunk is missing", true},
   };
   for (bool bytewise : {false, true}) {
     for (const Case& c : cases) {
