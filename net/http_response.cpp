@@ -8,8 +8,9 @@
 namespace net {
 namespace {
 
-constexpr std::size_t kLineEndBytes = 2;              // CR LF
-constexpr std::size_t kMaxReserve = 4 * 1024 * 1024;  // room taken ahead on a length's word alone
+constexpr std::size_t kLineEndBytes = 2;  // CR LF
+constexpr std::size_t kMaxReserve =
+    std::size_t{4} * 1024 * 1024;                // room taken ahead on a length's word alone
 constexpr std::size_t kQuotedChunkSizeMax = 20;  // characters of a bad size shown in the message
 
 int HexDigit(char c) {

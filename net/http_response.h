@@ -27,9 +27,9 @@ class ResponseSource {
 };
 
 // Bounds on what a server can make the client hold.
-constexpr std::size_t kMaxHeaderLines = 256;             // the ending empty line included
-constexpr std::size_t kMaxHeaderBytes = 64 * 1024;       // the lines with their CR LF
-constexpr std::size_t kMaxBodyBytes = 64 * 1024 * 1024;  // far above any inbox page
+constexpr std::size_t kMaxHeaderLines = 256;                     // the ending empty line included
+constexpr std::size_t kMaxHeaderBytes = std::size_t{64} * 1024;  // the lines with their CR LF
+constexpr std::size_t kMaxBodyBytes = std::size_t{64} * 1024 * 1024;  // far above any inbox page
 
 // Reads the header block into headers (the status line, each header line as
 // it came, the empty line that ends the block) and returns the status code,

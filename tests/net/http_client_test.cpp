@@ -19,9 +19,9 @@ namespace {
 
 using namespace testsupport;
 
-const std::string kOk = "HTTP/1.1 200 OK\r\n";
-const std::string kChunked = kOk + "Transfer-Encoding: chunked\r\n\r\n";
-const std::string kEmpty = kOk + "Content-Length: 0\r\n\r\n";
+std::string Ok() { return "HTTP/1.1 200 OK\r\n"; }
+std::string Chunked() { return Ok() + "Transfer-Encoding: chunked\r\n\r\n"; }
+std::string Empty() { return Ok() + "Content-Length: 0\r\n\r\n"; }
 
 // A client as the check cycle sets it up, with a short time-out.
 class Http : public HttpClient {
@@ -96,7 +96,7 @@ TEST(HttpClient, AssigningUrlAndProxy) {
 }
 
 TEST(HttpClient, SendsExactlyTheseRequestBytes) {
-  LoopbackServer server(Answer(kEmpty));
+  LoopbackServer server(Answer(Empty()));
   const std::string at = server.HostPort();
   const std::string tail = "Accept: */*\r\nConnection: close\r\n\r\n";
   struct Case {
@@ -156,7 +156,7 @@ TEST(HttpClient, SendsExactlyTheseRequestBytes) {
 }
 
 TEST(HttpClient, ProxyCredentialsBeyondTheLineLimitAreRefused) {
-  LoopbackServer server(Answer(kEmpty));
+  LoopbackServer server(Answer(Empty()));
   Http client;
   client.SetProxy(server.HostPort());
   client.ProxyUserName = std::string(100, 'u');
@@ -177,14 +177,14 @@ TEST(HttpClient, ReadsEveryKindOfBody) {
     int status;
     std::string body;
   } cases[] = {
-      {"one chunk", kChunked + "5\r\nhello\r\n0\r\n\r\n", 200, "hello"},
-      {"an extension ends the body", kChunked + "5\r\nhello\r\n3;x=y\r\nabc\r\n0\r\n\r\n", 200,
+      {"one chunk", Chunked() + "5\r\nhello\r\n0\r\n\r\n", 200, "hello"},
+      {"an extension ends the body", Chunked() + "5\r\nhello\r\n3;x=y\r\nabc\r\n0\r\n\r\n", 200,
        "hello"},
       {"chunks, lower-case hex",
-       kOk + "transfer-encoding: Chunked\r\n\r\na\r\n0123456789\r\n1 \r\nX\r\n0\r\n\r\n", 200,
+       Ok() + "transfer-encoding: Chunked\r\n\r\na\r\n0123456789\r\n1 \r\nX\r\n0\r\n\r\n", 200,
        "0123456789X"},
-      {"counted", kOk + "Content-Length: 5\r\n\r\nhelloEXTRA", 200, "hello"},
-      {"empty counted", kEmpty, 200, ""},
+      {"counted", Ok() + "Content-Length: 5\r\n\r\nhelloEXTRA", 200, "hello"},
+      {"empty counted", Empty(), 200, ""},
       {"until close", "HTTP/1.0 200 OK\r\nServer: x\r\n\r\nline1\r\nline2", 200, "line1\r\nline2"},
       {"redirect kept with its page",
        "HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 11\r\n\r\n<a href=x/>", 302,
@@ -201,7 +201,7 @@ TEST(HttpClient, ReadsEveryKindOfBody) {
 }
 
 TEST(HttpClient, KeepsTheHeaderBlockAndReplacesItOnTheNextGet) {
-  LoopbackServer server(Answer(kOk + "Content-Length: 2\r\nX-Folded: a\r\n b\r\n\r\nhi"));
+  LoopbackServer server(Answer(Ok() + "Content-Length: 2\r\nX-Folded: a\r\n b\r\n\r\nhi"));
   Http client(server.Url());
   EXPECT_EQ(client.Get(), 200);
   EXPECT_EQ(client.Headers,
@@ -214,7 +214,7 @@ TEST(HttpClient, KeepsTheHeaderBlockAndReplacesItOnTheNextGet) {
 }
 
 TEST(HttpClient, EventsOfAGet) {
-  LoopbackServer server(Answer(kOk + "Content-Length: 5\r\n\r\nhello"));
+  LoopbackServer server(Answer(Ok() + "Content-Length: 5\r\n\r\nhello"));
   Http client(server.Url());
   std::vector<std::string> events;
   auto note = [&](const char* name) {
@@ -234,7 +234,7 @@ TEST(HttpClient, EventsOfAGet) {
 
 TEST(HttpClient, TransportErrorsEndGetWithTheirText) {
   ClosedPort closed;
-  LoopbackServer stalled({ReadRequest(), Send(kOk + "Content-Length: 10\r\n\r\nabc"), Hold()});
+  LoopbackServer stalled({ReadRequest(), Send(Ok() + "Content-Length: 10\r\n\r\nabc"), Hold()});
   LoopbackServer silent({ReadRequest(), Hold()});
   LoopbackServer reset({ReadRequest(), ResetConnection()});
   LoopbackServer closes({ReadRequest(), CloseConnection()});
@@ -261,12 +261,12 @@ TEST(HttpClient, TransportErrorsEndGetWithTheirText) {
 
 TEST(HttpClient, MalformedRepliesEndAsDocumented) {
   const std::string tooManyLines = [] {
-    std::string s = kOk;
+    std::string s = Ok();
     for (int i = 0; i < 300; ++i) s += "X: y\r\n";
     return s + "\r\n";
   }();
   const std::string tooManyBytes = [] {
-    std::string s = kOk;
+    std::string s = Ok();
     for (int i = 0; i < 70; ++i) s += "X: " + std::string(1000, 'a') + "\r\n";
     return s + "\r\n";
   }();
@@ -279,27 +279,27 @@ TEST(HttpClient, MalformedRepliesEndAsDocumented) {
   } cases[] = {
       {"status not a number", "HTTP/1.1 abc OK\r\nContent-Length: 2\r\n\r\nhi", -1, "hi", false},
       {"status line of one word", "garbage\r\n\r\n", -1, "", false},
-      {"cut in the header block", kOk + "Content-Le", 200, "", false},
-      {"overlong line", kOk + "X: " + std::string(1100, 'a') + "\r\n\r\n", 0,
+      {"cut in the header block", Ok() + "Content-Le", 200, "", false},
+      {"overlong line", Ok() + "X: " + std::string(1100, 'a') + "\r\n\r\n", 0,
        "Line from the server is longer than 1024 bytes", true},
       {"too many header lines", tooManyLines, 0, "Response header has more than 256 lines", true},
       {"too many header bytes", tooManyBytes, 0, "Response header is larger than 65536 bytes",
        true},
-      {"chunk size of 17 digits", kChunked + "10000000000000000\r\nx\r\n0\r\n\r\n", 0,
+      {"chunk size of 17 digits", Chunked() + "10000000000000000\r\nx\r\n0\r\n\r\n", 0,
        "Chunk size '10000000000000000' is too large", true},
-      {"chunk size past 31 bits", kChunked + "80000000\r\nx\r\n", 0,
+      {"chunk size past 31 bits", Chunked() + "80000000\r\nx\r\n", 0,
        "Chunk size '80000000' is too large", true},
-      {"chunk size -2", kChunked + "5\r\nhello\r\n-2\r\nxx\r\n0\r\n\r\n", 200, "hello", false},
-      {"chunk size 0x5", kChunked + "0x5\r\nhello\r\n0\r\n\r\n", 200, "", false},
-      {"chunk beyond the body cap", kChunked + "7FFFFFFF\r\nx", 0,
+      {"chunk size -2", Chunked() + "5\r\nhello\r\n-2\r\nxx\r\n0\r\n\r\n", 200, "hello", false},
+      {"chunk size 0x5", Chunked() + "0x5\r\nhello\r\n0\r\n\r\n", 200, "", false},
+      {"chunk beyond the body cap", Chunked() + "7FFFFFFF\r\nx", 0,
        "Response body is larger than 67108864 bytes", true},
-      {"length beyond the body cap", kOk + "Content-Length: 999999999\r\n\r\nx", 0,
+      {"length beyond the body cap", Ok() + "Content-Length: 999999999\r\n\r\nx", 0,
        "Response body is larger than 67108864 bytes", true},
-      {"counted body cut short", kOk + "Content-Length: 100\r\n\r\n0123456789", 0,
+      {"counted body cut short", Ok() + "Content-Length: 100\r\n\r\n0123456789", 0,
        "Response body cut short: 10 of 100 bytes received", true},
-      {"chunk cut short", kChunked + "5\r\nhel", 0,
+      {"chunk cut short", Chunked() + "5\r\nhel", 0,
        "Response body cut short: 3 of 5 bytes of a chunk received", true},
-      {"no last chunk", kChunked + "5\r\nhello\r\n", 0,
+      {"no last chunk", Chunked() + "5\r\nhello\r\n", 0,
        "Response body cut short: the last chunk is missing", true},
   };
   for (bool bytewise : {false, true}) {
@@ -322,7 +322,7 @@ TEST(HttpClient, MalformedRepliesEndAsDocumented) {
 
 TEST(HttpClient, WaitingForASlowServerCostsNoProcessorTime) {
   LoopbackServer server(
-      {ReadRequest(), Pause(5000), Send(kOk + "Content-Length: 2\r\n\r\nok"), CloseConnection()});
+      {ReadRequest(), Pause(5000), Send(Ok() + "Content-Length: 2\r\n\r\nok"), CloseConnection()});
   Http client(server.Url(), 10);
   QElapsedTimer wall;
   wall.start();
