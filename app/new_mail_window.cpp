@@ -6,7 +6,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 
+#include "app/ansi_text.h"
 #include "app/tray_controller.h"
 
 namespace app {
@@ -22,15 +24,42 @@ TForm2::TForm2(TForm3& trayApp, QWidget* parent) : QWidget(parent), m_trayApp(tr
   QFont heading(QStringLiteral("Arial"));
   heading.setBold(true);
   Label1->setFont(heading);
-  StringGrid1 = new QTableWidget(1, 2, this);
+  StringGrid1 = new QTableWidget(1, AccountGrid::kColumns, this);
   StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-  StringGrid1->setHorizontalHeaderLabels({QStringLiteral("Profile"), QStringLiteral("Subject")});
+  StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   StringGrid1->verticalHeader()->hide();
   StringGrid1->setColumnWidth(0, 159);
   StringGrid1->setColumnWidth(1, 268);
   layout->addWidget(Label1);
   layout->addWidget(StringGrid1);
+  // FormCreate: the titles and one empty row.
+  Grid.SetRowCount(2);
+  Grid.SetCells(0, 0, "Profile");
+  Grid.SetCells(1, 0, "Subject");
+  Grid.OnChange = [this] { ShowGrid(); };
+  ShowGrid();
+}
+
+void TForm2::ShowGrid() {
+  const int fixed = Grid.FixedRows();
+  StringGrid1->setRowCount(std::max(0, Grid.RowCount() - fixed));
+  for (int col = 0; col < AccountGrid::kColumns; ++col) {
+    const QString title = FromAnsi(Grid.Cells(col, 0));
+    QTableWidgetItem* header = StringGrid1->horizontalHeaderItem(col);
+    if (!header || header->text() != title) {
+      StringGrid1->setHorizontalHeaderItem(col, new QTableWidgetItem(title));
+    }
+    for (int row = fixed; row < Grid.RowCount(); ++row) {
+      const QString text = FromAnsi(Grid.Cells(col, row));
+      QTableWidgetItem* item = StringGrid1->item(row - fixed, col);
+      if (!item) {
+        StringGrid1->setItem(row - fixed, col, new QTableWidgetItem(text));
+      } else if (item->text() != text) {
+        item->setText(text);
+      }
+    }
+  }
 }
 
 void TForm2::ShowFirstRow() {

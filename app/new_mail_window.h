@@ -2,6 +2,8 @@
 
 #include <QtWidgets/QWidget>
 
+#include "app/account_grid.h"
+
 class QLabel;
 class QTableWidget;
 
@@ -19,7 +21,10 @@ class TForm2 : public QWidget {
   explicit TForm2(TForm3& trayApp, QWidget* parent = nullptr);
 
   QLabel* Label1;
+  // Draws Grid: its title row as the column titles, every other row as a row.
   QTableWidget* StringGrid1;
+  // The accounts of the last check, as the check cycle fills them.
+  AccountGrid Grid;
 
   // Marks the first account row and shows the window.
   void ShowFirstRow();
@@ -29,6 +34,8 @@ class TForm2 : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void ShowGrid();
+
   TForm3& m_trayApp;
 };
 

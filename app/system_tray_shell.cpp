@@ -9,6 +9,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSystemTrayIcon>
 #include <cstdio>
+#include <string>
 
 #include "app/ansi_text.h"
 
@@ -29,6 +30,26 @@ os::TrayActivation ActivationOf(QSystemTrayIcon::ActivationReason reason) {
     default:
       return os::TrayActivation::Trigger;
   }
+}
+
+// INBOXER_TRACE_SHELL=1 writes every call to the notification area on
+// standard error, one line each, so that a test can read the icon's hint and
+// image, which no X property carries.
+bool TraceShell() {
+  static const bool trace = !qEnvironmentVariableIsEmpty("INBOXER_TRACE_SHELL");
+  return trace;
+}
+
+void Trace(os::DWORD message, const os::NotifyIconData& data) {
+  const char* name = message == os::NIM_ADD      ? "NIM_ADD"
+                     : message == os::NIM_MODIFY ? "NIM_MODIFY"
+                     : message == os::NIM_DELETE ? "NIM_DELETE"
+                                                 : "NIM_?";
+  std::string line = std::string("inboxer: shell: ") + name;
+  if ((data.uFlags & os::NIF_ICON) != 0) line += " icon=" + os::IconSource(data.hIcon);
+  if ((data.uFlags & os::NIF_TIP) != 0) line += " tip=" + data.szTip;
+  std::fprintf(stderr, "%s\n", FromAnsi(line).toUtf8().constData());
+  std::fflush(stderr);
 }
 
 }  // namespace
@@ -57,6 +78,7 @@ QIcon SystemTrayShell::IconOf(os::HICON icon) {
 }
 
 bool SystemTrayShell::NotifyIcon(os::DWORD message, const os::NotifyIconData& data) {
+  if (TraceShell()) Trace(message, data);
   const Key key{data.hWnd, data.uID};
   auto it = m_icons.find(key);
   switch (message) {

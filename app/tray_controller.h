@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/tray_state.h"
 #include "os/application.h"
 #include "platform/ras_dialer.h"
 #include "platform/tray_icon.h"
@@ -24,13 +25,14 @@ class TForm1;
 class TForm2;
 class TForm9;
 
-class TForm3 : public QWidget, public os::Form {
+// Its tray state (TrayState) is shared with the check cycle.
+class TForm3 : public QWidget, public os::Form, public TrayState {
   Q_OBJECT
 
  public:
   using CheckCycleFn = std::function<void(TForm3&)>;
 
-  static constexpr char kTitle[] = "Vornel Inboxer";
+  static constexpr const char* kTitle = kIdleHint;
   // Where " Visit Our Web-Site" goes.
   static constexpr char kWebSite[] = "http://localhost/inboxer/";
 
@@ -39,16 +41,6 @@ class TForm3 : public QWidget, public os::Form {
   ~TForm3() override;
 
   bool IsLoading() const override { return m_loading; }
-
-  // Tray controller state, shared with the check cycle.
-  bool FirstShow = true;
-  bool ByHand = false;
-  std::int32_t TotalNew = 0;
-  std::string LastCheckTime;  // ANSI
-  bool NewMailPending = false;
-  bool NoMailPending = false;
-  bool SoundPending = false;
-  bool NewMailShown = false;
 
   // Components, in the form's order.
   std::unique_ptr<platform::TrayIcon> TrayIcon;

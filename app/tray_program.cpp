@@ -1,6 +1,7 @@
 #include "app/tray_program.h"
 
 #include <QtWidgets/QApplication>
+#include <memory>
 
 #include "app/connecting_window.h"
 #include "app/decorated_menu.h"
@@ -8,7 +9,9 @@
 #include "app/options_window.h"
 #include "app/signal_exit.h"
 #include "app/system_tray_shell.h"
+#include "app/tray_check.h"
 #include "app/widget_application.h"
+#include "app/widget_message_sink.h"
 
 namespace app {
 
@@ -34,7 +37,7 @@ int RunTrayProgram(const CommandLine& commandLine, int argc, char** argv,
     // keeps the settings before the tray icon leaves the tray.
     TForm3 trayApp;
     desktop.SetMainForm(&trayApp);
-    trayApp.CheckCycle = std::move(checkCycle);
+    trayApp.CheckCycle = checkCycle ? std::move(checkCycle) : MakeTrayCheckCycle(trayApp);
     TForm2 newMailWindow(trayApp);
     trayApp.NewMailWindow = &newMailWindow;
     TForm1 optionsWindow(trayApp, commandLine.dataDir);
@@ -44,8 +47,12 @@ int RunTrayProgram(const CommandLine& commandLine, int argc, char** argv,
     shell.SetContextMenu(trayApp.PopupMenu1);
 
     SignalExit signalExit([&trayApp] { trayApp.Exit1Click(); });
+    auto messages = std::make_unique<WidgetMessageSink>();
     trayApp.show();
     status = QApplication::exec();
+    // What goes wrong while the program ends is told on standard error: a
+    // box would hold up the end of a session.
+    messages.reset();
     shell.SetContextMenu(nullptr);
     desktop.SetMainForm(nullptr);
   }

@@ -7,7 +7,7 @@ namespace app {
 
 // The program in the tray: starts up, runs until " Exit Inboxer", the end of
 // the session (SIGTERM) or Ctrl+C, and returns the exit status. checkCycle
-// stands for the mail check until the program has its own.
+// replaces the mail check (for benchmarks of the tray's displays).
 int RunTrayProgram(const CommandLine& commandLine, int argc, char** argv,
                    TForm3::CheckCycleFn checkCycle = {});
 

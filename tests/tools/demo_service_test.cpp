@@ -4,34 +4,12 @@
 #include <QtCore/QProcess>
 #include <QtNetwork/QTcpSocket>
 
+#include "tests/support/demo_service.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-class DemoService {
- public:
-  explicit DemoService(const QStringList& args) {
-    m_process.setProgram(QString::fromStdString(
-        (testsupport::BinaryDir() / "tools" / "inboxer-demo-service").string()));
-    m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + args);
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start();
-    if (m_process.waitForReadyRead(10000)) {
-      QByteArray line = m_process.readLine().trimmed();  // "listening on 127.0.0.1:PORT"
-      m_port = line.mid(line.lastIndexOf(':') + 1).toUShort();
-    }
-  }
-  ~DemoService() {
-    m_process.terminate();
-    m_process.waitForFinished(5000);
-  }
-  quint16 Port() const { return m_port; }
-  QProcess& Process() { return m_process; }
-
- private:
-  QProcess m_process;
-  quint16 m_port = 0;
-};
+using testsupport::DemoService;
 
 QByteArray Fetch(quint16 port, const QByteArray& target) {
   QTcpSocket socket;
