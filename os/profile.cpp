@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
@@ -47,10 +48,15 @@ ProfileFile ReadProfileFile(const std::string& fileName) {
   file.state = FileState::Unusable;
   if (::fstat(fd, &file.status) == 0 && S_ISREG(file.status.st_mode) &&
       static_cast<std::size_t>(file.status.st_size) <= kProfileFileMax) {
-    file.bytes.resize(kProfileFileMax + 1);
+    // Room for the file as it stands and one byte to see it grow: every key
+    // read opens the file again, and filling the cap each time costs more
+    // than the rest of the read.
+    constexpr std::size_t kCap = kProfileFileMax + 1;
+    file.bytes.resize(std::min(kCap, static_cast<std::size_t>(file.status.st_size) + 1));
     std::size_t got = 0;
     bool failed = false;
-    while (got < file.bytes.size()) {
+    while (got < kCap) {
+      if (got == file.bytes.size()) file.bytes.resize(std::min(kCap, got * 2));
       ssize_t n = ::read(fd, file.bytes.data() + got, file.bytes.size() - got);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) failed = true;
