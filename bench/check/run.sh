@@ -6,7 +6,8 @@
 #    (user + system) of RUNS runs each (hyperfine), their ratios, and peak
 #    memory (/usr/bin/time);
 # 2. `inboxer check` of one account whose service answers after 5 seconds,
-#    and of one that answers at once: the processor time each used.
+#    and of one that answers at once: the processor time each used, and what
+#    the waiting check uses from 1 s to 4.5 s into its wait.
 #   bench/check/run.sh [ACCOUNTS [RUNS]]   (default 50 and 20)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -91,4 +92,22 @@ runs=20
 read -r o_wall o_cpu <<<"$(timing one "$inboxer" --dir "$dir/one" check)"
 printf 'one account answering after 5 s: wall %s s, cpu %s s\n' "$s_wall" "$s_cpu"
 printf 'one account answering at once:   wall %s s, cpu %s s\n' "$o_wall" "$o_cpu"
-awk -v a="$s_cpu" -v b="$o_cpu" 'BEGIN { printf "processor time spent waiting 5 s: %.4f s\n", a - b }'
+# Inside the wait itself, from 1 s to 4.5 s after the start: processor time
+# (nanoseconds on the processor, all threads) and wake-ups.
+on_cpu() {  # PID: "nanoseconds wake-ups" summed over its threads
+  local ns=0 sw=0 t
+  for t in /proc/"$1"/task/*; do
+    ns=$((ns + $(cut -d' ' -f1 "$t/schedstat")))
+    sw=$((sw + $(awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status")))
+  done
+  echo "$ns $sw"
+}
+"$inboxer" --dir "$dir/slow" check >/dev/null &
+checker=$!
+sleep 1
+read -r ns1 sw1 <<<"$(on_cpu "$checker")"
+sleep 3.5
+read -r ns2 sw2 <<<"$(on_cpu "$checker")"
+wait "$checker"
+printf 'during 3.5 s of that wait: %d us on the processor, %d wake-ups\n' \
+  $(((ns2 - ns1) / 1000)) $((sw2 - sw1))
