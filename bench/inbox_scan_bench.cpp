@@ -65,7 +65,7 @@ const std::string& Page() {
 
 void BM_PageLines(benchmark::State& state) {
   for (auto _ : state) {
-    app::PageLines lines{Page()};
+    app::PageLines lines = app::PageLines::Borrowing(Page());
     benchmark::DoNotOptimize(lines.Count());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Page().size()));
@@ -73,7 +73,7 @@ void BM_PageLines(benchmark::State& state) {
 BENCHMARK(BM_PageLines)->Unit(benchmark::kMillisecond);
 
 void BM_InboxScan(benchmark::State& state) {
-  const app::PageLines lines{Page()};
+  const app::PageLines lines = app::PageLines::Borrowing(Page());
   for (auto _ : state) {
     app::InboxScanResult r = app::InboxScan(lines, kAddress);
     benchmark::DoNotOptimize(r.report.Text().data());
