@@ -13,10 +13,11 @@ namespace app {
 // 1. the body, byte for byte, replaces the report file;
 // 2. the file is read back and scanned (InboxScan);
 // 3. the report, every line followed by CR LF, replaces the file.
-// Each file is written to a temporary file beside it and renamed over the
-// report, so a write that fails or is interrupted leaves the file whole as it
-// was (the previous report, or the raw page), and a symbolic link standing at
-// the report's name is replaced, never followed.
+// Each file is written to a temporary file beside it that then takes the
+// report's name in one step (ReplaceReportFile), so a write that fails or is
+// interrupted leaves the file whole as it was (the previous report, or the raw
+// page), and a symbolic link standing at the report's name is replaced, never
+// followed.
 //
 // Raises EPageTooLarge above kMaxPageBytes before touching any file;
 // base::EFCreateError "Cannot create file <path>" when a file cannot be

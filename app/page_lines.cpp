@@ -46,16 +46,35 @@ EPageTooLarge EPageTooLarge::Lines() {
                        " lines");
 }
 
-PageLines::PageLines(std::string text) : m_text(std::move(text)) {
-  if (m_text.size() > kMaxPageBytes) throw EPageTooLarge::Bytes(m_text.size());
+PageLines::PageLines(std::string_view text) {
+  if (text.size() > kMaxPageBytes) throw EPageTooLarge::Bytes(text.size());
+  m_owned = std::make_unique_for_overwrite<char[]>(text.size());
+  if (!text.empty()) std::memcpy(m_owned.get(), text.data(), text.size());
+  m_text = m_owned.get();
+  m_size = text.size();
   Split();
+}
+
+PageLines::PageLines(std::unique_ptr<char[]> text, std::size_t size)
+    : m_owned(std::move(text)), m_text(m_owned.get()), m_size(size) {
+  if (m_size > kMaxPageBytes) throw EPageTooLarge::Bytes(m_size);
+  Split();
+}
+
+PageLines PageLines::Borrowing(std::string_view text) {
+  if (text.size() > kMaxPageBytes) throw EPageTooLarge::Bytes(text.size());
+  PageLines page;
+  page.m_text = text.data();
+  page.m_size = text.size();
+  page.Split();
+  return page;
 }
 
 // One pass over the text finds the line breaks and the markers together. The
 // vector loop only picks out the bytes worth a look (a line break, or the two
 // bytes of an anchor); Look() decides, so both loops find the same.
 void PageLines::Split() {
-  const std::string_view text = m_text;
+  const std::string_view text(m_text, m_size);
   const std::size_t n = text.size();
   std::size_t lineBegin = 0;
   std::size_t pairedLf = std::string_view::npos;  // the LF of a CR LF: no line of its own

@@ -1,21 +1,36 @@
 // Scanning a large inbox page and writing its header report.
 //
 //   bench_inbox_scan page FILE [MESSAGES [NEW]]  writes an inbox page (100000 messages)
-//   bench_inbox_scan report FILE DATADIR/        reads FILE as the fetched body and
-//                                                writes its report (Savedata)
+//   bench_inbox_scan report FILE DATADIR/        takes FILE as the fetched body and
+//                                                writes its report (Savedata); prints
+//                                                the new-message count and the
+//                                                milliseconds Savedata took
+//   bench_inbox_scan files FILE DATADIR/         the file steps of Savedata alone: FILE
+//                                                replaces the report, is read back, and a
+//                                                report of its size replaces it; prints
+//                                                milliseconds
+//   bench_inbox_scan start                       nothing: the cost of starting the program
 //   bench_inbox_scan [benchmark options]         times each step in-process
 //
-// bench/scan_vs_grep.sh times "report" against grep over the same page.
+// bench/scan_vs_grep.sh times these against grep over the same page.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "app/header_report.h"
 #include "app/inbox_scan.h"
+#include "app/report_file.h"
+#include "app/report_file_name.h"
 #include "tests/support/inbox_page.h"
 
 namespace {
@@ -24,12 +39,23 @@ constexpr int kMessages = 100000;
 constexpr int kNew = 42;
 constexpr std::string_view kAddress = "http://127.0.0.1:8025";
 
-// The page as the HTTP client holds it: the whole body in memory.
-std::string ReadAll(const char* path) {
-  std::string body(std::filesystem::file_size(path), '\0');
-  std::ifstream(path, std::ios::binary)
-      .read(body.data(), static_cast<std::streamsize>(body.size()));
-  return body;
+// The page as the HTTP client holds it, the whole body in memory: mapped, so
+// that taking it costs the process next to nothing beside Savedata.
+std::string_view MapAll(const char* path) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0)
+    throw std::runtime_error(std::string("cannot open ") + path);
+  auto size = static_cast<std::size_t>(info.st_size);
+  void* data = size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : nullptr;
+  ::close(fd);
+  if (data == MAP_FAILED) throw std::runtime_error(std::string("cannot map ") + path);
+  return {static_cast<const char*>(data), size};
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 const std::string& Page() {
@@ -39,7 +65,7 @@ const std::string& Page() {
 
 void BM_PageLines(benchmark::State& state) {
   for (auto _ : state) {
-    app::PageLines lines{std::string(Page())};
+    app::PageLines lines = app::PageLines::Borrowing(Page());
     benchmark::DoNotOptimize(lines.Count());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Page().size()));
@@ -47,7 +73,7 @@ void BM_PageLines(benchmark::State& state) {
 BENCHMARK(BM_PageLines)->Unit(benchmark::kMillisecond);
 
 void BM_InboxScan(benchmark::State& state) {
-  const app::PageLines lines{std::string(Page())};
+  const app::PageLines lines = app::PageLines::Borrowing(Page());
   for (auto _ : state) {
     app::InboxScanResult r = app::InboxScan(lines, kAddress);
     benchmark::DoNotOptimize(r.report.Text().data());
@@ -61,6 +87,10 @@ void BM_Savedata(benchmark::State& state) {
       (std::filesystem::temp_directory_path() / "inboxer-bench-savedata").string() + "/";
   std::filesystem::create_directories(dir);
   for (auto _ : state) {
+    // As a check minutes after the last: that report is on the disk already.
+    state.PauseTiming();
+    ::sync();
+    state.ResumeTiming();
     benchmark::DoNotOptimize(app::Savedata(dir, "Home", Page(), kAddress).AccountNew);
   }
   std::filesystem::remove_all(dir);
@@ -78,10 +108,22 @@ int main(int argc, char** argv) {
     std::ofstream(argv[2], std::ios::binary) << testsupport::InboxPage(messages, newCount);
     return 0;
   }
-  if (command == "report" && argc == 4) {
+  if (command == "start") return 0;
+  if ((command == "report" || command == "files") && argc == 4) {
     try {
-      app::ScanOutcome outcome = app::Savedata(argv[3], "Home", ReadAll(argv[2]), kAddress);
-      std::printf("%d\n", outcome.AccountNew);
+      const std::string_view body = MapAll(argv[2]);
+      const std::string dataDir = argv[3];
+      const auto start = std::chrono::steady_clock::now();
+      if (command == "report") {
+        app::ScanOutcome outcome = app::Savedata(dataDir, "Home", body, kAddress);
+        std::printf("%d %.2f\n", outcome.AccountNew, MillisecondsSince(start));
+      } else {
+        const std::string path = app::ReportFilePath(dataDir, "Home");
+        app::ReplaceReportFile(dataDir, path, body, app::Takeover::kSwap);
+        if (!app::ReadReportFile(path, body).asWritten) throw std::runtime_error("read back");
+        app::ReplaceReportFile(dataDir, path, body, app::Takeover::kRename);
+        std::printf("%.2f\n", MillisecondsSince(start));
+      }
       return 0;
     } catch (const std::exception& e) {
       std::fprintf(stderr, "bench_inbox_scan: %s\n", e.what());

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Scans and reports a 20 MB inbox page of 100 000 message rows, and times it
 # against grep counting the summary line of the same file in the same run:
-# both times, their ratio and the peak memory of each. For scale it also times
-# one copy of the page (writing the report moves the page's bytes three times:
-# the raw page out, back in, and the report out) and the in-process steps.
+# both times, their ratio and the peak memory of each. Beside the whole
+# process it gives Savedata's own time (the clock read inside the process),
+# what starting the program costs, and the file steps alone (writing the page,
+# reading it back and writing a report of its size) that Savedata must take
+# whatever its scan costs. Last come the in-process steps, memory warm.
 #
 #   bench/scan_vs_grep.sh [BUILD_DIR]      (default build-bench, Release)
 set -euo pipefail
@@ -24,25 +26,42 @@ mkdir "$work/data"
 "$bench" page "$page" 100000 42
 echo "page: $(stat -c %s "$page") bytes, $(wc -l <"$page") lines, 100000 messages"
 
-scan="$bench report $page $work/data/"
 grep_cmd="grep -c -F messages, $page"
-copy="cp $page $work/data/copy"
+scan="$bench report $page $work/data/"
+files="$bench files $page $work/data/"
+start="$bench start"
 # grep stops at the first match when its output is /dev/null: give it a pipe.
-hyperfine -N --output=pipe --warmup 3 --runs 30 --export-csv "$work/times.csv" \
-  "$grep_cmd" "$scan" "$copy" >/dev/null 2>&1
+# Each run starts as a check does, minutes after the last: the report that the
+# run before wrote is on the disk (sync, untimed), so no run waits for it.
+hyperfine -N --output=pipe --warmup 3 --runs 30 --prepare sync --export-csv "$work/times.csv" \
+  "$grep_cmd" "$scan" "$files" "$start" >/dev/null 2>&1
 # The median of each command, in milliseconds.
 ms() { awk -F, -v row="$1" 'NR == row + 1 { printf "%.1f", $4 * 1000 }' "$work/times.csv"; }
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+# The median of what the process measured itself, over 15 runs.
+inside() {
+  for _ in $(seq 15); do sync && "$@" | awk '{ print $NF }'; done |
+    sort -g | awk '{ v[NR] = $1 } END { printf "%.1f", v[int((NR + 1) / 2)] }'
+}
 
 grep_ms=$(ms 1)
 scan_ms=$(ms 2)
-copy_ms=$(ms 3)
-printf '%-34s %8s ms  peak %7s KiB\n' "grep -c -F \"messages,\"" "$grep_ms" "$(peak $grep_cmd)"
-printf '%-34s %8s ms  peak %7s KiB\n' "scan and report (Savedata)" "$scan_ms" "$(peak $scan)"
-printf '%-34s %8s ms\n' "one copy of the page (cp)" "$copy_ms"
-awk -v s="$scan_ms" -v g="$grep_ms" 'BEGIN { printf "ratio scan / grep: %.1f\n", s / g }'
-echo "counted new messages: $($scan)"
+files_ms=$(ms 3)
+start_ms=$(ms 4)
+savedata_ms=$(inside $scan)
+steps_ms=$(inside $files)
+row() { printf '%-44s %8s ms  %s\n' "$@"; }
+row "grep -c -F \"messages,\"" "$grep_ms" "peak $(peak $grep_cmd) KiB"
+row "scan and report, whole process" "$scan_ms" "peak $(peak $scan) KiB"
+row "  Savedata alone, timed in the process" "$savedata_ms" ""
+row "  starting the program (no work)" "$start_ms" "peak $(peak $start) KiB"
+row "file steps alone, whole process" "$files_ms" "peak $(peak $files) KiB"
+row "  file steps alone, timed in the process" "$steps_ms" ""
+awk -v s="$scan_ms" -v d="$savedata_ms" -v f="$steps_ms" -v g="$grep_ms" 'BEGIN {
+  printf "ratio to grep: whole process %.1f, Savedata %.1f, file steps alone %.1f\n",
+    s / g, d / g, f / g }'
+echo "counted new messages: $($scan | awk '{ print $1 }')"
 echo
-echo "in-process steps (the page in memory, no files):"
-"$bench" --benchmark_filter='BM_PageLines|BM_InboxScan' --benchmark_min_time=1 2>/dev/null |
-  grep '^BM_'
+echo "in-process steps (the page in memory, memory warm):"
+"$bench" --benchmark_filter='BM_PageLines|BM_InboxScan|BM_Savedata' --benchmark_min_time=1 \
+  2>/dev/null | grep '^BM_'

@@ -1,0 +1,151 @@
+#include "app/report_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/page_lines.h"
+#include "base/exception.h"
+#include "os/paths.h"
+
+namespace app {
+namespace {
+
+// Temporary files start with '.', which no report name does, so they can never
+// stand for a report; a leftover of a killed program is visible by its name.
+constexpr const char* kTempPattern = ".inboxer-report-XXXXXX";
+
+class Fd {
+ public:
+  explicit Fd(int fd) : m_fd(fd) {}
+  ~Fd() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int Get() const { return m_fd; }
+  // Closes now and tells whether everything written reached the file system.
+  bool Close() {
+    int fd = m_fd;
+    m_fd = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int m_fd;
+};
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// The running executable may itself stand in the data directory under a name a
+// description maps to (when renamed); replacing it would destroy the program.
+bool IsExecutable(const std::string& path) {
+  struct stat target {};
+  struct stat exe {};
+  std::string exePath = os::ExecutablePath();
+  return !exePath.empty() && ::lstat(path.c_str(), &target) == 0 &&
+         ::stat(exePath.c_str(), &exe) == 0 && target.st_dev == exe.st_dev &&
+         target.st_ino == exe.st_ino;
+}
+
+// Puts the temporary file at path in one step, so that the name always holds
+// a whole file. A swap needs a regular file at path; anything else there (a
+// symbolic link, nothing, a directory that makes the rename fail) and a file
+// system without swaps get the rename.
+bool TakeOver(const std::string& temp, const std::string& path, Takeover how) {
+  struct stat old {};
+  if (how == Takeover::kSwap && ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+      ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    if (::unlink(temp.c_str()) == 0) return true;
+    // Whatever stood at path was changed meanwhile into what cannot be
+    // deleted: it goes back to its name.
+    ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE);
+    return false;
+  }
+  return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+// There is no fsync: a report is written again by every check.
+void ReplaceReportFile(const std::string& dataDir, const std::string& path, std::string_view bytes,
+                       Takeover how) {
+  if (IsExecutable(path)) throw base::EFCreateError(base::CannotCreateFileMessage(path));
+  std::string temp = dataDir + kTempPattern;
+  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (fd.Get() < 0) throw base::EFCreateError(base::CannotCreateFileMessage(path));
+  bool written = WriteAll(fd.Get(), bytes);
+  written = fd.Close() && written;
+  if (!written || !TakeOver(temp, path, how)) {
+    ::unlink(temp.c_str());
+    throw base::EFCreateError(base::CannotCreateFileMessage(path));
+  }
+}
+
+FileText ReadReportFile(const std::string& path, std::string_view written) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    throw base::EFOpenError(base::CannotOpenFileMessage(path));
+  }
+  auto readSome = [&](char* to, std::size_t size) {
+    for (;;) {
+      ssize_t got = ::read(fd.Get(), to, size);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) throw base::EFOpenError(base::CannotOpenFileMessage(path));
+    }
+  };
+  // The file goes through a buffer that stays in the processor's cache and is
+  // compared with what was written; only a file that differs is kept.
+  constexpr std::size_t kChunk = std::size_t{128} << 10;
+  auto chunk = std::make_unique_for_overwrite<char[]>(kChunk);
+  std::size_t same = 0;  // bytes read so far, all as written
+  std::size_t got = 0;
+  for (;;) {
+    got = readSome(chunk.get(), kChunk);
+    if (got == 0 && same == written.size()) return {true, nullptr, 0};
+    if (got == 0 || got > written.size() - same ||
+        std::memcmp(chunk.get(), written.data() + same, got) != 0) {
+      break;
+    }
+    same += got;
+  }
+  // A byte more than the file held when measured tells a file that grew, and
+  // one more than the limit a page that is too large.
+  std::size_t capacity =
+      std::max(std::min(static_cast<std::size_t>(info.st_size), kMaxPageBytes) + 1, same + got);
+  FileText text{false, std::make_unique_for_overwrite<char[]>(capacity), same + got};
+  if (same != 0) std::memcpy(text.bytes.get(), written.data(), same);
+  std::memcpy(text.bytes.get() + same, chunk.get(), got);
+  chunk.reset();
+  while (got != 0) {
+    if (text.size == capacity) {
+      if (capacity > kMaxPageBytes) break;
+      std::size_t larger = std::min(2 * capacity, kMaxPageBytes + 1);
+      auto moved = std::make_unique_for_overwrite<char[]>(larger);
+      std::memcpy(moved.get(), text.bytes.get(), text.size);
+      text.bytes = std::move(moved);
+      capacity = larger;
+    }
+    got = readSome(text.bytes.get() + text.size, capacity - text.size);
+    text.size += got;
+  }
+  if (text.size > kMaxPageBytes) throw EPageTooLarge::Bytes(text.size);
+  return text;
+}
+
+}  // namespace app
