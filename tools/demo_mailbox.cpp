@@ -197,8 +197,8 @@ std::string InboxPage(const Account& account) {
   p += "<table border=0 cellpadding=2 width=\"100%\">\r\n";
   p += "<tr><td><img src=\"/images/do_newnf.gif\" alt=\"\"></td>\r\n";
   for (const char* column : {"from", "date", "subject", "size"}) {
-    p += std::string("<td><a href=\"/cgi-bin/HoTMaiL?sort=") + column +
-         "\"><img src=\"/images/do_" + column + "nf.gif\" alt=\"\"></a></td>\r\n";
+    p += std::string("<td><a href=\"/cgi-bin/inbox?sort=") + column + "\"><img src=\"/images/do_" +
+         column + "nf.gif\" alt=\"\"></a></td>\r\n";
   }
   int n = 0;
   for (const auto& m : account.messages) {
