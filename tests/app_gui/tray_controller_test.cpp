@@ -195,7 +195,10 @@ TEST_P(StartUp, ChecksAbout500MsAfterTheFirstShowOnlyWithStartCheck) {
   clock.start();
   trayApp->show();
   bool waited = false;
-  QTimer::singleShot(1000, [&] { waited = true; });
+  // Dies with the test: the check usually comes first, and the timer must not
+  // then set a flag that no longer exists.
+  QObject context;
+  QTimer::singleShot(1000, &context, [&] { waited = true; });
   os::WaitUntil([&] { return waited || !checks.empty(); });
   if (startCheck) {
     ASSERT_EQ(checks.size(), 1u);

@@ -253,7 +253,8 @@ TEST(HttpClient, TransportErrorsEndGetWithTheirText) {
   };
   for (const Case& c : cases) {
     Http client(c.url, 1);
-    if (c.cancelLater) QTimer::singleShot(200, [&] { client.Cancel(); });
+    QObject context;  // a cancel that comes too late must not reach a client that is gone
+    if (c.cancelLater) QTimer::singleShot(200, &context, [&] { client.Cancel(); });
     EXPECT_EQ(Raised<base::Exception>([&] { client.Get(); }), c.error) << c.name;
     EXPECT_EQ(client.Socket, os::INVALID_SOCKET) << c.name << ": left open";
   }
