@@ -1,7 +1,6 @@
 #include "net/http_client.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
@@ -13,6 +12,7 @@
 #include "net/socket_errors.h"
 #include "tests/net/raised.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/process_cpu.h"
 
 namespace net {
 namespace {
@@ -34,13 +34,6 @@ class Http : public HttpClient {
   }
   std::string BodyText() const { return Body.Data(); }
 };
-
-double ProcessCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 TEST(HttpUrl, ParsesHostAndPathAndNothingElse) {
   struct Case {

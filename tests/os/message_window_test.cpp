@@ -1,7 +1,6 @@
 #include "os/message_window.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "os/message_loop.h"
+#include "tests/support/process_cpu.h"
 
 namespace os {
 namespace {
@@ -19,13 +19,6 @@ struct Received {
   LPARAM lParam;
   bool operator==(const Received&) const = default;
 };
-
-double ProcessCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 TEST(MessageWindow, DeliversPostedMessagesInOrderThroughTheEventLoop) {
   std::vector<Received> got;
@@ -98,9 +91,9 @@ TEST(WaitUntil, SleepsOnTheEventLoopInsteadOfSpinning) {
   QTimer::singleShot(3000, Qt::PreciseTimer, &context, [&] { done = true; });
   QElapsedTimer wall;
   wall.start();
-  double cpuBefore = ProcessCpuSeconds();
+  double cpuBefore = testsupport::ProcessCpuSeconds();
   WaitUntil([&] { return done; });
-  double cpu = ProcessCpuSeconds() - cpuBefore;
+  double cpu = testsupport::ProcessCpuSeconds() - cpuBefore;
   std::printf("a %.1f s wait used %.4f s of processor time\n",
               static_cast<double>(wall.elapsed()) / 1000.0, cpu);
   EXPECT_GE(wall.elapsed(), 2900);
