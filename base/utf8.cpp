@@ -15,23 +15,6 @@ constexpr std::array<char32_t, 32> kAnsiHighControls = {
 constexpr unsigned char kFirstHighControl = 0x80;
 constexpr unsigned char kLastHighControl = 0x9F;
 
-char32_t AnsiToCodePoint(unsigned char c) {
-  if (c >= kFirstHighControl && c <= kLastHighControl) {
-    return kAnsiHighControls[c - kFirstHighControl];
-  }
-  return c;  // ASCII and Latin-1
-}
-
-std::optional<char> CodePointToAnsi(char32_t cp) {
-  if (cp < kFirstHighControl || (cp > kLastHighControl && cp <= 0xFF)) {
-    return static_cast<char>(cp);
-  }
-  for (std::size_t i = 0; i < kAnsiHighControls.size(); ++i) {
-    if (kAnsiHighControls[i] == cp) return static_cast<char>(kFirstHighControl + i);
-  }
-  return std::nullopt;
-}
-
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
@@ -76,6 +59,23 @@ std::optional<char32_t> NextCodePoint(std::string_view s, std::size_t& pos) {
 }
 
 }  // namespace
+
+char32_t AnsiToCodePoint(unsigned char c) {
+  if (c >= kFirstHighControl && c <= kLastHighControl) {
+    return kAnsiHighControls[c - kFirstHighControl];
+  }
+  return c;  // ASCII and Latin-1
+}
+
+std::optional<char> CodePointToAnsi(char32_t cp) {
+  if (cp < kFirstHighControl || (cp > kLastHighControl && cp <= 0xFF)) {
+    return static_cast<char>(cp);
+  }
+  for (std::size_t i = 0; i < kAnsiHighControls.size(); ++i) {
+    if (kAnsiHighControls[i] == cp) return static_cast<char>(kFirstHighControl + i);
+  }
+  return std::nullopt;
+}
 
 std::string AnsiToUtf8(std::string_view ansi) {
   std::string out;

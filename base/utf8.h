@@ -11,6 +11,12 @@ namespace base {
 
 std::string AnsiToUtf8(std::string_view ansi);
 
+// The character of one ANSI byte; the five bytes Windows-1252 leaves undefined
+// stand for the C1 controls of the same value, as Windows reads them.
+char32_t AnsiToCodePoint(unsigned char c);
+// The ANSI byte of a character, or empty when Windows-1252 lacks it.
+std::optional<char> CodePointToAnsi(char32_t cp);
+
 // Empty when the text is not valid UTF-8 or holds a character that
 // Windows-1252 lacks.
 std::optional<std::string> Utf8ToAnsiExact(std::string_view utf8);
