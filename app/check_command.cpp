@@ -39,14 +39,6 @@ class TerminalMessageSink : public os::MessageSink {
   os::MessageSink* m_previous;
 };
 
-// One line per account, whatever its description holds.
-std::string Field(std::string ansi) {
-  for (char& c : ansi) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return base::AnsiToUtf8(ansi);
-}
-
 const char* EarlyEnd(CheckEnd end) {
   switch (end) {
     case CheckEnd::kNoAccounts:
@@ -66,8 +58,8 @@ bool Print(const AccountGrid& grid, std::int32_t total) {
   for (int row = grid.FixedRows(); row < grid.RowCount(); ++row) {
     // A cycle that ended early leaves its empty row for the next account.
     if (grid.Cells(0, row).empty()) continue;
-    std::printf("%s\t%d\t%s\n", Field(grid.Cells(0, row)).c_str(), grid.NewCount(row),
-                Field(grid.Cells(1, row)).c_str());
+    std::printf("%s\t%d\t%s\n", base::AnsiToUtf8Field(grid.Cells(0, row)).c_str(),
+                grid.NewCount(row), base::AnsiToUtf8Field(grid.Cells(1, row)).c_str());
   }
   std::printf("total\t%d\n", total);
   return std::fflush(stdout) == 0 && !std::ferror(stdout);

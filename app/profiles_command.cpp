@@ -132,14 +132,6 @@ std::string ArgumentText(const std::string& utf8, const std::string& what,
   return *ansi;
 }
 
-// What a line of the listing shows: one line per profile, whatever it holds.
-std::string ListedText(std::string ansi) {
-  for (char& c : ansi) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return base::AnsiToUtf8(ansi);
-}
-
 struct Values {
   std::string description;
   std::optional<std::string> login;
@@ -177,8 +169,8 @@ int List(config::ProfileTable& table, const config::ProfileList& list) {
     // character that has no ANSI form finds no record, and is skipped by checks.
     config::Profile profile =
         config::ReadProfile(table, entry).value_or(config::Profile{entry, "", "", false});
-    std::printf("%s\t%s\t%s\n", ListedText(entry).c_str(), ListedText(profile.Name).c_str(),
-                profile.Check ? kOn : kOff);
+    std::printf("%s\t%s\t%s\n", base::AnsiToUtf8Field(entry).c_str(),
+                base::AnsiToUtf8Field(profile.Name).c_str(), profile.Check ? kOn : kOff);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "inboxer: profiles: cannot write the list\n");

@@ -84,6 +84,14 @@ std::string AnsiToUtf8(std::string_view ansi) {
   return out;
 }
 
+std::string AnsiToUtf8Field(std::string_view ansi) {
+  std::string field(ansi);
+  for (char& c : field) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return AnsiToUtf8(field);
+}
+
 std::optional<std::string> Utf8ToAnsiExact(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());

@@ -10,6 +10,9 @@
 namespace base {
 
 std::string AnsiToUtf8(std::string_view ansi);
+// The same as one field of a line on the terminal: control bytes (tabs and
+// line breaks among them) become "?", whatever the text holds.
+std::string AnsiToUtf8Field(std::string_view ansi);
 
 // The character of one ANSI byte; the five bytes Windows-1252 leaves undefined
 // stand for the C1 controls of the same value, as Windows reads them.

@@ -15,6 +15,10 @@ TEST(Utf8, ConvertsEveryAnsiCharacterAndBack) {
   EXPECT_EQ(AnsiToUtf8("Caf\xE9 \x80 \x93x\x94"), "Caf\u00e9 \u20ac \u201cx\u201d");
 }
 
+TEST(Utf8, AFieldKeepsToItsLine) {
+  EXPECT_EQ(AnsiToUtf8Field("a\tb\r\nc\x1B[2J\x7F B\xFCro"), "a?b??c?[2J? B\u00fcro");
+}
+
 TEST(Utf8, RefusesWhatIsNotUtf8OrNotAnsi) {
   struct Case {
     const char* utf8;
