@@ -10,6 +10,7 @@
 
 #include "app/page_lines.h"
 #include "base/exception.h"
+#include "os/file_write.h"
 #include "os/paths.h"
 
 namespace app {
@@ -38,18 +39,6 @@ class Fd {
  private:
   int m_fd;
 };
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 // The running executable may itself stand in the data directory under a name a
 // description maps to (when renamed); replacing it would destroy the program.
@@ -88,7 +77,7 @@ void ReplaceReportFile(const std::string& dataDir, const std::string& path, std:
   std::string temp = dataDir + kTempPattern;
   Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (fd.Get() < 0) throw base::EFCreateError(base::CannotCreateFileMessage(path));
-  bool written = WriteAll(fd.Get(), bytes);
+  bool written = os::WriteAll(fd.Get(), bytes);
   written = fd.Close() && written;
   if (!written || !TakeOver(temp, path, how)) {
     ::unlink(temp.c_str());

@@ -11,6 +11,7 @@
 #include "base/strings.h"
 #include "config/dbf_error.h"
 #include "os/file_lock.h"
+#include "os/file_write.h"
 
 namespace config {
 namespace {
@@ -44,14 +45,6 @@ bool WriteAll(int fd, std::string_view bytes, off_t offset) {
     offset += n;
   }
   return true;
-}
-
-// A rename is only durable once the directory that holds it is.
-void SyncDirectory(const std::string& path) {
-  int dir = open(Directory(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  fsync(dir);
-  close(dir);
 }
 
 // A new file with the bytes, flushed, under a unique name beside path; its
@@ -100,7 +93,7 @@ bool DbfFile::Create(const std::string& path, std::string_view bytes) {
   // link() refuses to replace a file, so a table that appeared meanwhile stays.
   bool created = link(temporary.c_str(), path.c_str()) == 0 || errno == EEXIST;
   unlink(temporary.c_str());
-  if (created) SyncDirectory(path);
+  if (created) os::SyncDirectory(Directory(path));
   return created;
 }
 
@@ -287,7 +280,7 @@ void DbfFile::Pack() {
       errno = error;
       ThrowWriteError();
     }
-    SyncDirectory(m_path);
+    os::SyncDirectory(Directory(m_path));
   }
   std::string path = m_path;
   Close();

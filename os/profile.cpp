@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "os/file_write.h"
 #include "os/profile_text.h"
 
 namespace os {
@@ -84,16 +85,6 @@ std::string DirectoryOf(const std::string& fileName) {
   return slash == 0 ? "/" : fileName.substr(0, slash);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 int CreateTempFile(const std::string& fileName, std::string& tempName) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
@@ -103,13 +94,6 @@ int CreateTempFile(const std::string& fileName, std::string& tempName) {
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
-}
-
-void SyncDirectory(const std::string& directory) {
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);  // the rename is done; a failure here only weakens durability
-  ::close(fd);
 }
 
 // Puts bytes in place of fileName so that a reader, or a crash, sees either
