@@ -2,47 +2,28 @@
 // authentication, in front of a loopback server that stands for the service.
 #include <gtest/gtest.h>
 
-#include <QtCore/QProcess>
 #include <map>
 
 #include "tests/app/check_fixture.h"
 #include "tests/support/inbox_page.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/peer_script.h"
 
 namespace app::testing {
 namespace {
 
 constexpr const char* kProxyPort = "18489";
-constexpr int kScriptTimeoutMs = 300000;  // a first run installs the package
-
-// Runs a peer script and returns the KEY=VALUE lines it printed.
-std::map<std::string, std::string> RunPeer(const QStringList& args) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process.start(
-      QStringLiteral("bash"),
-      QStringList{QString::fromStdString((testsupport::PeersDir() / "tinyproxy.sh").string())} +
-          args);
-  if (!process.waitForFinished(kScriptTimeoutMs) || process.exitCode() != 0) {
-    ADD_FAILURE() << "tinyproxy.sh " << args.join(QStringLiteral(" ")).toStdString() << " failed";
-    return {};
-  }
-  std::map<std::string, std::string> values;
-  for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-    int eq = line.indexOf('=');
-    if (eq > 0) values[line.left(eq).toStdString()] = line.mid(eq + 1).toStdString();
-  }
-  return values;
-}
 
 class ProxyCheck : public CheckFixture {
  protected:
   ProxyCheck() {
-    proxy = RunPeer({QStringLiteral("start"), QString::fromLatin1(kProxyPort),
-                     QString::fromStdString(proxyDir.Path().string())});
+    proxy = testsupport::RunPeer("tinyproxy.sh",
+                                 {QStringLiteral("start"), QString::fromLatin1(kProxyPort),
+                                  QString::fromStdString(proxyDir.Path().string())});
   }
   ~ProxyCheck() override {
-    RunPeer({QStringLiteral("stop"), QString::fromStdString(proxyDir.Path().string())});
+    testsupport::RunPeer(
+        "tinyproxy.sh", {QStringLiteral("stop"), QString::fromStdString(proxyDir.Path().string())});
   }
 
   testsupport::TempDir proxyDir;

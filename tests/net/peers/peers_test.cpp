@@ -4,44 +4,25 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QProcess>
 #include <QtCore/QStringList>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "net/http_client.h"
+#include "tests/support/peer_script.h"
 #include "tests/support/temp_dir.h"
 
 namespace net {
 namespace {
 
-using testsupport::PeersDir;
 using testsupport::ReadFile;
+using testsupport::RunPeer;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
 constexpr const char* kNginxPort = "18481";
 constexpr const char* kProxyPort = "18488";
-constexpr int kScriptTimeoutMs = 300000;  // a first run installs the packages
-
-// Runs a peer script and returns the KEY=VALUE lines it printed.
-std::map<std::string, std::string> RunPeer(const std::string& script, const QStringList& args) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process.start(QStringLiteral("bash"),
-                QStringList{QString::fromStdString((PeersDir() / script).string())} + args);
-  if (!process.waitForFinished(kScriptTimeoutMs) || process.exitCode() != 0) {
-    ADD_FAILURE() << script << " " << args.join(QStringLiteral(" ")).toStdString() << " failed";
-    return {};
-  }
-  std::map<std::string, std::string> values;
-  for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-    int eq = line.indexOf('=');
-    if (eq > 0) values[line.left(eq).toStdString()] = line.mid(eq + 1).toStdString();
-  }
-  return values;
-}
 
 // Every byte value, and no "<" that nginx's include filter could act on.
 std::string TestPage(std::size_t size) {
