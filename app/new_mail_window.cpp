@@ -72,7 +72,7 @@ void TForm2::ShowFirstRow() {
 void TForm2::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   m_trayApp.NewMailShown = false;
-  m_trayApp.TrayIcon->SetHint("Vornel Inboxer");
+  m_trayApp.TrayIcon->SetHint(kIdleHint);
   m_trayApp.TrayIcon->SetState(platform::tsEnabled);
   m_trayApp.Timer1->stop();  // periodic checks pause while the window is open
 }
