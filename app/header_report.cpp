@@ -17,7 +17,9 @@ ScanOutcome Savedata(const std::string& dataDir, const std::string& CurrentProfi
   PageLines page =
       back.asWritten ? PageLines::Borrowing(Body) : PageLines(std::move(back.bytes), back.size);
   InboxScanResult result = InboxScan(page, serviceAddress);
-  ReplaceReportFile(dataDir, path, result.report.Text(), Takeover::kRename);
+  // The report swaps in too: a rename over the page would make ext4 write it to
+  // disk before the next account, and the next check writes it again anyway.
+  ReplaceReportFile(dataDir, path, result.report.Text(), Takeover::kSwap);
   return std::move(static_cast<ScanOutcome&>(result));
 }
 

@@ -9,14 +9,13 @@ namespace app {
 
 // How a new file takes the name of an account's report file.
 enum class Takeover {
-  // Swapped with the old file, which is then deleted: for the raw page, which
-  // lives only until its report replaces it. ext4 writes a file to disk at
-  // once when it is renamed over another (its guard for programs that write
-  // without fsync), and the report's rename would then wait for those writes;
-  // it does neither for a swap, so the raw page never reaches the disk at all.
+  // Swapped with the old file, which is then deleted. ext4 writes a file to
+  // disk at once when it is renamed over another (its guard for programs that
+  // write without fsync) and makes the rename wait for it; after a swap the
+  // file is written back in the ordinary way, so the raw page, replaced by its
+  // report milliseconds later, never reaches the disk at all.
   kSwap,
-  // Renamed over the old file, which lets the file system write the report
-  // before the rename itself.
+  // Renamed over the old file, which has ext4 write the new one first.
   kRename,
 };
 
