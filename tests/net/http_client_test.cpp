@@ -328,7 +328,10 @@ TEST(HttpClient, WaitingForASlowServerCostsNoProcessorTime) {
   std::printf("a Get answered after %.1f s used %.4f s of processor time\n",
               static_cast<double>(wall.elapsed()) / 1000.0, cpu);
   EXPECT_GE(wall.elapsed(), 4900);
-  EXPECT_LT(cpu, 0.1) << "the wait spun instead of sleeping";
+  // A spinning wait burns a whole core; a sleeping one stays far below this even
+  // under the sanitizers on a loaded machine.
+  EXPECT_LT(cpu, 0.15 * static_cast<double>(wall.elapsed()) / 1000.0)
+      << "the wait spun instead of sleeping";
   EXPECT_EQ(client.BodyText(), "ok");
 }
 

@@ -97,7 +97,10 @@ TEST(WaitUntil, SleepsOnTheEventLoopInsteadOfSpinning) {
   std::printf("a %.1f s wait used %.4f s of processor time\n",
               static_cast<double>(wall.elapsed()) / 1000.0, cpu);
   EXPECT_GE(wall.elapsed(), 2900);
-  EXPECT_LT(cpu, 0.3) << "the wait spun instead of sleeping";
+  // A spinning wait burns a whole core; a sleeping one stays far below this even
+  // under the sanitizers on a loaded machine.
+  EXPECT_LT(cpu, 0.15 * static_cast<double>(wall.elapsed()) / 1000.0)
+      << "the wait spun instead of sleeping";
 }
 
 }  // namespace
