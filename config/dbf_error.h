@@ -12,6 +12,12 @@ class EDbfError : public base::Exception {
   using Exception::Exception;
 };
 
+// A write refused because another program changed the table since it was
+// read: nothing was written, and opening the table again lets it succeed.
+class EDbfChanged : public EDbfError {
+  using EDbfError::EDbfError;
+};
+
 // The table layer's own texts.
 inline constexpr const char* kTableNotActive = "Table not active";
 inline constexpr const char* kTableReadOnly = "Cannot modify a read-only table";

@@ -24,43 +24,17 @@ std::string NotATableMessage(const std::string& path, const std::string& reason)
   return "The file " + path + " is not a readable dBASE III table: " + reason;
 }
 
-std::string Directory(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
+// The temporary file of a new or packed table: ".inboxer-table-XXXXXX".
+constexpr std::string_view kTempPurpose = "table";
 
-int g_writesBeforeFailure = -1;
-
-bool WriteAll(int fd, std::string_view bytes, off_t offset) {
-  if (g_writesBeforeFailure == 0) {
-    errno = ENOSPC;
-    return false;
-  }
-  if (g_writesBeforeFailure > 0) --g_writesBeforeFailure;
-  while (!bytes.empty()) {
-    ssize_t n = pwrite(fd, bytes.data(), bytes.size(), offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-    offset += n;
-  }
-  return true;
-}
-
-// A new file with the bytes, flushed, under a unique name beside path; its
-// descriptor (open for reading and writing) and name, or -1.
-int WriteBeside(const std::string& path, std::string_view bytes, std::string& name) {
-  name = path + ".XXXXXX";
-  int fd = mkostemp(name.data(), O_CLOEXEC);  // mode 0600
-  if (fd < 0) return -1;
-  if (!WriteAll(fd, bytes, 0) || fsync(fd) != 0) {
-    int error = errno;
-    close(fd);
-    unlink(name.c_str());
-    errno = error;
-    return -1;
-  }
-  return fd;
+// A new or packed table: private, and on disk before it takes the name.
+os::ReplaceOptions TableReplacement(os::FileWriter& writer) {
+  os::ReplaceOptions options;
+  options.purpose = kTempPurpose;
+  options.newFileMode = kTableMode;
+  options.durable = true;
+  options.writer = &writer;
+  return options;
 }
 
 }  // namespace
@@ -83,19 +57,14 @@ class DbfFile::RegionLock {
   off_t m_length;
 };
 
-void DbfFile::FailWritesAfter(int writes) { g_writesBeforeFailure = writes; }
-
-bool DbfFile::Create(const std::string& path, std::string_view bytes) {
-  std::string temporary;
-  int fd = WriteBeside(path, bytes, temporary);
-  if (fd < 0) return false;
-  close(fd);
-  // link() refuses to replace a file, so a table that appeared meanwhile stays.
-  bool created = link(temporary.c_str(), path.c_str()) == 0 || errno == EEXIST;
-  unlink(temporary.c_str());
-  if (created) os::SyncDirectory(Directory(path));
-  return created;
+bool DbfFile::Create(const std::string& path, std::string_view bytes, os::FileWriter& writer) {
+  os::ReplaceOptions options = TableReplacement(writer);
+  // A table that appeared meanwhile stays.
+  options.takeover = os::Takeover::kNoReplace;
+  return os::ReplaceFile(path, bytes, options) == 0 || errno == EEXIST;
 }
+
+DbfFile::DbfFile(os::FileWriter& writer) : m_writer(&writer) {}
 
 DbfFile::~DbfFile() { Close(); }
 
@@ -189,8 +158,8 @@ std::uint32_t DbfFile::DeletedCount() const {
 
 // Another program that packed the table has renamed a new file over ours, or
 // has added records: writing now would go to a file nobody reads, or over its
-// records.
-void DbfFile::CheckUnchanged() const {
+// records. A pack reads the records afresh and needs only the file to be ours.
+void DbfFile::CheckUnchanged(bool countMatters) const {
   struct stat opened {};
   struct stat named {};
   unsigned char count[4] = {};
@@ -199,8 +168,8 @@ void DbfFile::CheckUnchanged() const {
               pread(m_fd, count, sizeof count, kDbfRecordCountOffset) == sizeof count;
   std::uint32_t diskCount =
       count[0] | (count[1] << 8) | (count[2] << 16) | (static_cast<std::uint32_t>(count[3]) << 24);
-  if (!same || diskCount != m_diskCount) {
-    throw EDbfError("The table " + m_path + " was changed by another program; open it again");
+  if (!same || (countMatters && diskCount != m_diskCount)) {
+    throw EDbfChanged("The table " + m_path + " was changed by another program; open it again");
   }
 }
 
@@ -209,7 +178,7 @@ void DbfFile::ThrowWriteError() const {
 }
 
 void DbfFile::WriteAt(std::size_t offset, std::string_view bytes) const {
-  if (!WriteAll(m_fd, bytes, static_cast<off_t>(offset))) ThrowWriteError();
+  if (!m_writer->WriteAt(m_fd, bytes, static_cast<off_t>(offset))) ThrowWriteError();
 }
 
 void DbfFile::Flush() const {
@@ -253,7 +222,7 @@ void DbfFile::Pack() {
   int packedFd = -1;
   {
     RegionLock lock(*this, 0, 0);
-    CheckUnchanged();
+    CheckUnchanged(false);
     // What is on disk now, not what was read at open, so nothing another
     // program wrote meanwhile is dropped.
     std::string current = ReadWholeFile();
@@ -270,17 +239,10 @@ void DbfFile::Pack() {
     }
     packed.push_back(kDbfEndOfFile);
     packed.replace(kDbfDateAndCountOffset, kDbfDateAndCountSize, DbfDateAndCount(Today(), live));
-    std::string temporary;
-    packedFd = WriteBeside(m_path, packed, temporary);
+    os::ReplaceOptions options = TableReplacement(*m_writer);
+    options.keepOpen = true;
+    packedFd = os::ReplaceFile(m_path, packed, options);
     if (packedFd < 0) ThrowWriteError();
-    if (rename(temporary.c_str(), m_path.c_str()) != 0) {
-      int error = errno;
-      close(packedFd);
-      unlink(temporary.c_str());
-      errno = error;
-      ThrowWriteError();
-    }
-    os::SyncDirectory(Directory(m_path));
   }
   std::string path = m_path;
   Close();

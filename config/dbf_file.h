@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/dbf_format.h"
+#include "os/file_write.h"
 
 // An open dBASE III table file: its layout and whole records in memory, and
 // the writes that keep the file sound. A record is written before the header
@@ -21,13 +22,11 @@ class DbfFile {
 
   // Writes bytes as a new file at path with mode 0600, never replacing a file
   // that exists. False when the file could not be written.
-  static bool Create(const std::string& path, std::string_view bytes);
+  static bool Create(const std::string& path, std::string_view bytes,
+                     os::FileWriter& writer = os::SystemWriter());
 
-  // For tests: after the next `writes` writes, every write fails as on a
-  // full disk; -1 lets them all through again.
-  static void FailWritesAfter(int writes);
-
-  DbfFile() = default;
+  // Every byte goes to the file through writer.
+  explicit DbfFile(os::FileWriter& writer = os::SystemWriter());
   ~DbfFile();
   DbfFile(const DbfFile&) = delete;
   DbfFile& operator=(const DbfFile&) = delete;
@@ -61,12 +60,13 @@ class DbfFile {
 
   std::string ReadWholeFile() const;
   void Load(std::string bytes);
-  void CheckUnchanged() const;
+  void CheckUnchanged(bool countMatters = true) const;
   void WriteAt(std::size_t offset, std::string_view bytes) const;
   void Flush() const;
   void WriteHeader(std::uint32_t recordCount);
   [[noreturn]] void ThrowWriteError() const;
 
+  os::FileWriter* m_writer;
   int m_fd = -1;
   bool m_readOnly = false;
   std::string m_path;

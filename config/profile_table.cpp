@@ -56,14 +56,15 @@ std::string ProfileTable::ResolvedPath() const {
 bool ProfileTable::Exists() const { return FileExists(ResolvedPath()); }
 
 bool ProfileTable::CreateTable() {
-  return DbfFile::Create(m_dbfPath + FileName(), BuildEmptyDbfTable(ProfileFields(), Today()));
+  return DbfFile::Create(m_dbfPath + FileName(), BuildEmptyDbfTable(ProfileFields(), Today()),
+                         *m_writer);
 }
 
 void ProfileTable::OpenTable() {
   CloseTable();
   std::string path = ResolvedPath();
   if (!FileExists(path)) throw EDbfError(TableMissingMessage(m_dbfPath + FileName()));
-  auto file = std::make_unique<DbfFile>();
+  auto file = std::make_unique<DbfFile>(*m_writer);
   if (!file->Open(path, m_readOnly)) return;
   // Records another program marked deleted would be counted but not seen,
   // which breaks telling an added profile from a changed one.
@@ -222,6 +223,11 @@ std::string ProfileTable::GetField(std::string_view name) const {
 
 std::optional<std::string> ProfileTable::GetFieldExact(std::string_view name) const {
   return DbfToAnsiExact(m_codePage, RawField(name));
+}
+
+std::size_t ProfileTable::FieldWidth(std::string_view name) const {
+  RequireActive();
+  return FieldOf(name).width;
 }
 
 bool ProfileTable::CanHold(std::string_view text) const {

@@ -49,6 +49,10 @@ class ProfileTable {
   void SetDBFName(std::string name) { m_dbfName = std::move(name); }
   const std::string& DBFName() const { return m_dbfName; }
 
+  // Where the table's bytes go, from the next CreateTable or OpenTable on;
+  // tests hand in one that fails as a full disk does.
+  void SetWriter(os::FileWriter& writer) { m_writer = &writer; }
+
   // Whether the file exists, its name compared without regard to case.
   bool Exists() const;
   // Writes an empty table with the profile fields; false when it could not.
@@ -82,6 +86,9 @@ class ProfileTable {
   std::string GetField(std::string_view name) const;
   // The same, or nothing when a character has no ANSI counterpart.
   std::optional<std::string> GetFieldExact(std::string_view name) const;
+  // How many characters a field of the open table holds: a longer value is
+  // cut when written.
+  std::size_t FieldWidth(std::string_view name) const;
   // Whether the table can store text without turning a character into "?".
   bool CanHold(std::string_view text) const;
   // The code page of the open table's text.
@@ -117,6 +124,7 @@ class ProfileTable {
   std::string m_dbfPath;
   std::string m_dbfName = kProfileTableName;
   bool m_readOnly = false;
+  os::FileWriter* m_writer = &os::SystemWriter();
   std::unique_ptr<DbfFile> m_file;
   DbfCodePage m_codePage = DbfCodePage::Oem437;
   ProfileIndex m_index;

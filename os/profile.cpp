@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <utility>
 
 #include "os/file_write.h"
 #include "os/profile_text.h"
@@ -19,15 +19,10 @@ namespace {
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
-// Permission bits of the temporary file before umask; an existing file's bits
-// replace them.
-constexpr mode_t kNewFileMode = 0666;
-constexpr mode_t kPermissionBits = 07777;
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 
-// Attempts at a temporary name before giving up (names collide only with
-// leftovers of a crashed run).
-constexpr int kTempNameAttempts = 100;
+// The temporary file's name: ".inboxer-profile-XXXXXX".
+constexpr std::string_view kTempPurpose = "profile";
 
 enum class FileState { Missing, Read, Unusable };
 
@@ -79,49 +74,6 @@ bool MayWrite(const std::string& path, const struct stat& status, int accessMode
   return (status.st_mode & kAnyWriteBit) != 0 && ::access(path.c_str(), accessMode) == 0;
 }
 
-std::string DirectoryOf(const std::string& fileName) {
-  std::size_t slash = fileName.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : fileName.substr(0, slash);
-}
-
-int CreateTempFile(const std::string& fileName, std::string& tempName) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-    tempName = fileName + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    int fd =
-        ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kNewFileMode);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-// Puts bytes in place of fileName so that a reader, or a crash, sees either
-// the old file or the new one, never a part of either.
-bool ReplaceFile(const std::string& fileName, const std::string& directory, std::string_view bytes,
-                 const struct stat* old) {
-  std::string tempName;
-  int fd = CreateTempFile(fileName, tempName);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  if (ok && old) {
-    // The owner first: changing it may clear the set-id bits the mode restores.
-    if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
-      // Expected unless root: only root may give a file away, and a user's
-      // own file belongs to the user already.
-    }
-    ok = ::fchmod(fd, old->st_mode & kPermissionBits) == 0;
-  }
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(tempName.c_str(), fileName.c_str()) == 0;
-  if (!ok) {
-    ::unlink(tempName.c_str());
-    return false;
-  }
-  SyncDirectory(directory);
-  return true;
-}
-
 std::string_view WithoutTrailingBlanks(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
@@ -144,23 +96,54 @@ std::int32_t GetPrivateProfileInt(std::string_view section, std::string_view key
   return text.empty() ? defaultValue : ProfileIntValue(text);
 }
 
-bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value, const std::string& fileName) {
-  if (!IsWritableProfileEntry(section, key, value)) return false;
-  ProfileFile file = ReadProfileFile(fileName);
-  if (file.state == FileState::Unusable) return false;
-  bool exists = file.state == FileState::Read;
-  if (exists && !MayWrite(fileName, file.status, W_OK)) return false;
-  std::string directory = DirectoryOf(fileName);
+ProfileBatch::ProfileBatch(std::string fileName, mode_t newFileMode)
+    : m_fileName(std::move(fileName)), m_newFileMode(newFileMode) {
+  ProfileFile file = ReadProfileFile(m_fileName);
+  if (file.state == FileState::Unusable) return;
+  m_exists = file.state == FileState::Read;
+  if (m_exists && !MayWrite(m_fileName, file.status, W_OK)) return;
+  std::string directory = DirectoryOf(m_fileName);
   struct stat dirStatus {};
   if (::stat(directory.c_str(), &dirStatus) != 0 || !S_ISDIR(dirStatus.st_mode) ||
       !MayWrite(directory, dirStatus, W_OK | X_OK)) {
-    return false;
+    return;
   }
-  std::string updated = SetProfileValue(file.bytes, section, key, value);
-  if (updated.size() > kProfileFileMax) return false;
-  if (exists && updated == file.bytes) return true;  // spares a rewrite and its flush
-  return ReplaceFile(fileName, directory, updated, exists ? &file.status : nullptr);
+  m_usable = true;
+  m_original = std::move(file.bytes);
+  m_text = m_original;
+}
+
+bool ProfileBatch::WriteString(std::string_view section, std::string_view key,
+                               std::string_view value) {
+  if (m_usable && IsWritableProfileEntry(section, key, value)) {
+    std::string updated = SetProfileValue(m_text, section, key, value);
+    if (updated.size() <= kProfileFileMax) {
+      m_text = std::move(updated);
+      return true;
+    }
+  }
+  m_usable = false;
+  return false;
+}
+
+bool ProfileBatch::Commit() {
+  if (!m_usable) return false;
+  if (m_exists && m_text == m_original) return true;  // spares a rewrite and its flush
+  ReplaceOptions options;
+  options.purpose = kTempPurpose;
+  options.newFileMode = m_newFileMode;
+  options.keepMode = true;
+  options.durable = true;
+  if (ReplaceFile(m_fileName, m_text, options) < 0) return false;
+  m_original = m_text;
+  m_exists = true;
+  return true;
+}
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, const std::string& fileName) {
+  ProfileBatch batch(fileName);
+  return batch.WriteString(section, key, value) && batch.Commit();
 }
 
 }  // namespace os

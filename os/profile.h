@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,16 +29,45 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 std::int32_t GetPrivateProfileInt(std::string_view section, std::string_view key,
                                   std::int32_t defaultValue, const std::string& fileName);
 
-// Sets key in section of fileName to value (SetProfileValue), creating the
-// file when it does not exist. The file is replaced atomically: the new text
-// goes to a temporary file in the same directory, is flushed to disk and
-// renamed over the old one, which keeps its permission bits and, where
-// allowed, its owner. Returns false, changing nothing, when the entry cannot
-// be written as one line (IsWritableProfileEntry), when the file or its
-// directory may not be written (no write permission bit, which holds for root
-// too, as a read-only file must not be replaced behind the user's back), when
-// the file is not a regular file, is in UTF-16 or would exceed
-// kProfileFileMax, or when writing fails.
+// Permission bits, before the umask, of a file the writers create.
+inline constexpr mode_t kProfileNewFileMode = 0666;
+
+// The writes of one save to fileName: the file is read once, each WriteString
+// sets a key in memory as WritePrivateProfileString does, and Commit replaces
+// the file once, so a crash or a failure leaves the old file or the new one
+// with every key, never a mix. The file is replaced through a temporary file
+// in the same directory that is flushed to disk and renamed over the old one,
+// which keeps its permission bits and, where allowed, its owner.
+//
+// Nothing is written when the file or its directory may not be written (no
+// write permission bit, which holds for root too, as a read-only file must not
+// be replaced behind the user's back), when the file is not a regular file or
+// is in UTF-16, when an entry cannot be written as one line
+// (IsWritableProfileEntry) or the text would exceed kProfileFileMax, or when
+// writing fails.
+class ProfileBatch {
+ public:
+  explicit ProfileBatch(std::string fileName, mode_t newFileMode = kProfileNewFileMode);
+
+  // Sets key in section (SetProfileValue). False when the write is refused;
+  // the batch is then spoilt and Commit writes nothing.
+  bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+  // Creates or replaces the file when its text changed; false when nothing
+  // could be written.
+  bool Commit();
+
+ private:
+  std::string m_fileName;
+  mode_t m_newFileMode;
+  bool m_usable = false;
+  bool m_exists = false;
+  std::string m_original;
+  std::string m_text;
+};
+
+// Sets key in section of fileName to value, creating the file when it does
+// not exist: a ProfileBatch of one write.
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::string& fileName);
 

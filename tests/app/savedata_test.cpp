@@ -1,15 +1,14 @@
 #include "app/header_report.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include "base/exception.h"
 #include "os/paths.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace app {
@@ -31,29 +30,6 @@ std::set<std::string> Names(const fs::path& dir) {
   for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
   return names;
 }
-
-// Writing a file past this size fails (EFBIG) for as long as the object lives,
-// as when the disk fills or the program is stopped in the middle of a write.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_saved);
-    m_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_saved;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_saved);
-    std::signal(SIGXFSZ, m_handler);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit m_saved{};
-  void (*m_handler)(int) = nullptr;
-};
 
 class HeaderReport : public ::testing::Test {
  protected:
@@ -128,7 +104,7 @@ TEST_F(HeaderReport, AFileThatCannotBeWrittenRaisesTheFileErrorAndLeavesTheOldOn
   EXPECT_EQ(testsupport::ReadFile(Dir() + "Folder/keep"), "kept");
 
   // A write cut short, first of the raw page, then of the report.
-  constexpr rlim_t kLimit = 64 * 1024;
+  constexpr std::size_t kLimit = 64 * 1024;
   const std::string bigPage = "<p>" + std::string(2 * kLimit, 'x') + "</p>\n";
   std::string linkPage = "1 messages, 1 new\n";
   for (int i = 0; i < 1000; ++i) linkPage += "<a href=\"/cgi-bin/m\">m</a>\n";
@@ -136,12 +112,12 @@ TEST_F(HeaderReport, AFileThatCannotBeWrittenRaisesTheFileErrorAndLeavesTheOldOn
   const std::string longAddress = "http://" + std::string(200, 'h');
   ASSERT_LT(linkPage.size(), kLimit);
   {
-    FileSizeLimit limit(kLimit);
+    testsupport::FileSizeLimit limit(kLimit);
     EXPECT_THROW(Savedata(Dir(), "Home", bigPage, kAddress), base::EFCreateError);
   }
   EXPECT_EQ(testsupport::ReadFile(Home()), kReport);
   {
-    FileSizeLimit limit(kLimit);
+    testsupport::FileSizeLimit limit(kLimit);
     EXPECT_THROW(Savedata(Dir(), "Home", linkPage, longAddress), base::EFCreateError);
   }
   EXPECT_EQ(testsupport::ReadFile(Home()), linkPage);

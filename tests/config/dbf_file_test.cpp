@@ -12,6 +12,7 @@
 #include "config/profile.h"
 #include "config/profile_table.h"
 #include "tests/config/dbf_fixture.h"
+#include "tests/support/failing_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace config {
@@ -250,17 +251,14 @@ TEST(DbfFile, AWriteAfterAnotherProgramChangedTheTableIsRefused) {
   EXPECT_EQ(ReadProfile(first, "Mine")->Name, "a");
 }
 
-// Lets every write after the first `writes` fail for as long as it lives.
-class FullDisk {
- public:
-  explicit FullDisk(int writes) { DbfFile::FailWritesAfter(writes); }
-  ~FullDisk() { DbfFile::FailWritesAfter(-1); }
-};
-
 TEST(DbfFile, AFailedWriteLeavesATableThatOpensWithWhatWasThere) {
+  // What each step writes: a record with its flag byte, the end marker after
+  // an added one, the header's date and count.
+  constexpr std::size_t kRecord = dbftest::kRecordLength;
+  constexpr std::size_t kHeader = 7;
   struct Case {
     const char* what;
-    int writes;  // that succeed before the disk is full
+    std::size_t bytes;  // that reach the file before the disk is full
     std::function<void(ProfileTable&)> change;
     std::vector<std::string> after;  // profiles when the table is opened again
   } cases[] = {
@@ -270,14 +268,20 @@ TEST(DbfFile, AFailedWriteLeavesATableThatOpensWithWhatWasThere) {
          AddProfile(t, {"New", "n", "", true});
        },
        {"A", "B"}},
+      {"add: half the record",
+       kRecord / 2,
+       [](ProfileTable& t) {
+         AddProfile(t, {"New", "n", "", true});
+       },
+       {"A", "B"}},
       {"add: the header that would count it",
-       1,
+       kRecord + 1,
        [](ProfileTable& t) {
          AddProfile(t, {"New", "n", "", true});
        },
        {"A", "B"}},
       {"change: the header",
-       1,
+       kRecord,
        [](ProfileTable& t) {
          ChangeProfile(t, "A", {"changed", std::nullopt, std::nullopt});
        },
@@ -285,10 +289,13 @@ TEST(DbfFile, AFailedWriteLeavesATableThatOpensWithWhatWasThere) {
       {"delete: the mark", 0, [](ProfileTable& t) { DeleteProfile(t, "A"); }, {"A", "B"}},
       // The mark is on disk: the next open packs the record away.
       {"delete: the header after the mark",
-       1,
+       kRecord,
        [](ProfileTable& t) { DeleteProfile(t, "A"); },
        {"B"}},
-      {"pack: the new file", 2, [](ProfileTable& t) { DeleteProfile(t, "A"); }, {"B"}},
+      {"pack: the new file",
+       kRecord + kHeader + 100,
+       [](ProfileTable& t) { DeleteProfile(t, "A"); },
+       {"B"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -296,11 +303,12 @@ TEST(DbfFile, AFailedWriteLeavesATableThatOpensWithWhatWasThere) {
     std::string path = dir.File("inboxer.DBF");
     std::string before = HandMadeTable({{"A", "", "a", "<", ""}, {"B", "", "b", "<", ""}});
     WriteFile(path, before);
+    testsupport::FailingWriter full(c.bytes);
     ProfileTable table;
+    table.SetWriter(full);
     table.SetDBFPath(DirOf(dir));
     table.OpenTable();
     {
-      FullDisk full(c.writes);
       try {
         c.change(table);
         ADD_FAILURE() << "no error";
@@ -308,9 +316,10 @@ TEST(DbfFile, AFailedWriteLeavesATableThatOpensWithWhatWasThere) {
         EXPECT_EQ(e.Message().rfind("Cannot write the table " + path + ": ", 0), 0u) << e.Message();
       }
     }
-    if (c.writes == 0) {
+    if (c.bytes == 0) {
       EXPECT_EQ(ReadFile(path), before) << "nothing was to be written";
     }
+    table.SetWriter(os::SystemWriter());
     table.OpenTable();
     EXPECT_EQ(dbftest::Walk(table), c.after);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
@@ -319,12 +328,11 @@ TEST(DbfFile, AFailedWriteLeavesATableThatOpensWithWhatWasThere) {
 
 TEST(DbfFile, ATableThatCannotBeWrittenIsNotCreated) {
   testsupport::TempDir dir;
+  testsupport::FailingWriter full(dbftest::kEmptyTableSize - 1);
   ProfileTable table;
+  table.SetWriter(full);
   table.SetDBFPath(DirOf(dir));
-  {
-    FullDisk full(0);
-    EXPECT_FALSE(table.CreateTable());
-  }
+  EXPECT_FALSE(table.CreateTable());
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 

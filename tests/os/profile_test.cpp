@@ -143,5 +143,39 @@ TEST(Profile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{kFileName});
 }
 
+TEST(Profile, ABatchReachesTheFileWholeAtCommitOrNotAtAll) {
+  TempDir dir;
+  std::string path = dir.File(kFileName);
+  WriteFile(path, kSample);
+  ::chmod(path.c_str(), 0640);
+  {
+    ProfileBatch batch(path);
+    ASSERT_TRUE(batch.WriteString("Options", "Time", "20"));
+    ASSERT_TRUE(batch.WriteString("Options", "Proxy", "p"));
+    ASSERT_TRUE(batch.WriteString("Other", "Key", "v"));
+    EXPECT_EQ(ReadFile(path), kSample) << "written before the commit";
+    ASSERT_TRUE(batch.Commit());
+  }
+  const std::string saved = "; kept\r\n[Options]\r\nTime=20\r\nProxy=p\r\n\r\n[Other]\r\nKey=v\r\n";
+  EXPECT_EQ(ReadFile(path), saved);
+  EXPECT_EQ(Mode(path), 0640u);
+
+  // One refused write spoils the batch: the writes before it do not reach the file either.
+  ProfileBatch spoilt(path);
+  EXPECT_TRUE(spoilt.WriteString("Options", "Time", "30"));
+  EXPECT_FALSE(spoilt.WriteString("Options", "Proxy", "a\nb"));
+  EXPECT_FALSE(spoilt.WriteString("Options", "Playfile", "x"));
+  EXPECT_FALSE(spoilt.Commit());
+  EXPECT_EQ(ReadFile(path), saved);
+  EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{kFileName});
+
+  // A new file gets the mode asked for, whatever the umask allows beyond it.
+  mode_t mask = ::umask(022);
+  ProfileBatch fresh(dir.File("new.ini"), 0600);
+  EXPECT_TRUE(fresh.WriteString("Options", "Proxypasswd", "s3cret") && fresh.Commit());
+  ::umask(mask);
+  EXPECT_EQ(Mode(dir.File("new.ini")), 0600u);
+}
+
 }  // namespace
 }  // namespace os
