@@ -22,6 +22,10 @@ constexpr char kPopCheckValue[] = "false";
 constexpr long kMaxPort = 65535;
 constexpr std::size_t kMaxPortDigits = 5;
 
+// A new file is the user's alone: it may hold the proxy password as plain
+// text. An existing file keeps the mode it has.
+constexpr mode_t kSettingsFileMode = 0600;
+
 std::string UnableToWriteMessage(const std::string& path) { return "Unable to write to " + path; }
 
 std::string LoginHostMessage(const std::string& text) {
@@ -45,16 +49,31 @@ class SettingsFile {
     return os::GetPrivateProfileInt(kSettingsSection, key, fallback, m_path);
   }
 
-  void WriteString(const char* key, const std::string& value) const {
-    if (!os::WritePrivateProfileString(kSettingsSection, key, value, m_path)) {
-      throw base::EFileError(UnableToWriteMessage(m_path));
-    }
-  }
-  void WriteBool(const char* key, bool value) const { WriteString(key, value ? kTrue : kFalse); }
-  void WriteInteger(const char* key, int value) const { WriteString(key, base::IntToStr(value)); }
-
  private:
   std::string m_path;
+};
+
+// The writes of one save, which reach the file together in one replacement:
+// a crash or a full disk leaves the old file or the new one, never a mix.
+class SettingsWrite {
+ public:
+  explicit SettingsWrite(const std::string& path)
+      : m_path(path), m_batch(path, kSettingsFileMode) {}
+
+  void WriteString(const char* key, const std::string& value) {
+    if (!m_batch.WriteString(kSettingsSection, key, value)) Refused();
+  }
+  void WriteBool(const char* key, bool value) { WriteString(key, value ? kTrue : kFalse); }
+  void WriteInteger(const char* key, int value) { WriteString(key, base::IntToStr(value)); }
+  void Commit() {
+    if (!m_batch.Commit()) Refused();
+  }
+
+ private:
+  [[noreturn]] void Refused() const { throw base::EFileError(UnableToWriteMessage(m_path)); }
+
+  std::string m_path;
+  os::ProfileBatch m_batch;
 };
 
 bool IsHostChar(char c) {
@@ -100,8 +119,9 @@ bool IsHostAndPort(std::string_view text) {
   return number >= 1 && number <= kMaxPort;
 }
 
-void WriteFirstRunFile(const SettingsFile& file) {
+void WriteFirstRunFile(const std::string& path) {
   const Settings defaults;
+  SettingsWrite file(path);
   file.WriteBool("AutoCheck", defaults.AutoCheck);
   file.WriteInteger("Time", defaults.Time());
   file.WriteBool("PlayCheck", defaults.PlayCheck);
@@ -109,6 +129,7 @@ void WriteFirstRunFile(const SettingsFile& file) {
   file.WriteString("Playfile", defaults.Playfile);
   file.WriteBool("Internet", defaults.Internet);
   file.WriteInteger("RAS", defaults.RAS);
+  file.Commit();
 }
 
 // A bad stored value costs that value only: it is shown, replaced by its
@@ -198,7 +219,7 @@ std::optional<std::string> LoadSettings(Settings& settings, const std::string& d
     // The first run keeps the built-in defaults whether or not the file could
     // be made; a directory that may not be written must not stop the timer.
     try {
-      WriteFirstRunFile(file);
+      WriteFirstRunFile(file.Path());
     } catch (const base::EFileError& e) {
       os::ShowMessage(e.Message());
     }
@@ -210,7 +231,7 @@ std::optional<std::string> LoadSettings(Settings& settings, const std::string& d
 }
 
 void SaveSettings(const Settings& settings, const std::string& dataDir) {
-  SettingsFile file(SettingsFilePath(dataDir));
+  SettingsWrite file(SettingsFilePath(dataDir));
   file.WriteBool("AutoCheck", settings.AutoCheck);
   file.WriteBool("PlayCheck", settings.PlayCheck);
   file.WriteBool("StartCheck", settings.StartCheck);
@@ -228,6 +249,7 @@ void SaveSettings(const Settings& settings, const std::string& dataDir) {
   file.WriteBool("CheckOnline", settings.CheckOnline);
   file.WriteBool("DbClickCheck", settings.DbClickCheck);
   file.WriteString("LoginHost", settings.LoginHost);
+  file.Commit();
 }
 
 void ApplyTimer(const Settings& settings, QTimer& checkTimer) {

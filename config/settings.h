@@ -86,9 +86,9 @@ std::string SettingsFilePath(const std::string& dataDir);
 std::optional<std::string> LoadSettings(Settings& settings, const std::string& dataDir,
                                         const base::StringList& phoneBook, QTimer& checkTimer);
 
-// Writes every key, one write each, in the file's order. Throws
-// base::EFileError "Unable to write to <path>" at the first write the system
-// refuses; the keys after it are not written.
+// Writes every key, in the file's order, in one replacement of the file.
+// Throws base::EFileError "Unable to write to <path>" when the system refuses
+// the write; the file is then left as it was.
 void SaveSettings(const Settings& settings, const std::string& dataDir);
 
 // The check timer runs every Time minutes exactly when AutoCheck is set. A

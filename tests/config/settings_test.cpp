@@ -1,6 +1,7 @@
 #include "config/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QtCore/QTimer>
 #include <filesystem>
@@ -225,17 +226,38 @@ TEST(Settings, AReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(ReadFile(path), kFirstRunFile);
 }
 
-TEST(Settings, KeysAfterAFailedWriteAreNotWritten) {
+// The save is one replacement of the file: a disk that fills up part-way
+// leaves the old file, not the keys written before it filled.
+TEST(Settings, AFailedSaveLeavesTheOldFileWhole) {
   TempDir dir;
   std::string path = SettingsFilePath(DataDir(dir));
-  WriteFile(path, "[Options]\r\n");
+  const std::string before = "[Options]\r\nTime=5\r\n";
+  WriteFile(path, before);
   {
-    // Room for AutoCheck and PlayCheck only, as on a disk that fills up.
     testsupport::FileSizeLimit full(50);
     ExpectUnableToWrite(Settings(), dir);
   }
-  EXPECT_EQ(ReadFile(path), "[Options]\r\nAutoCheck=true\r\nPlayCheck=false\r\n");
+  EXPECT_EQ(ReadFile(path), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+// The file may hold the proxy password: a new one is the user's alone,
+// whatever the umask; one the user made readable by others stays so.
+TEST(Settings, ANewFileIsPrivateAndAnExistingOneKeepsItsMode) {
+  TempDir dir;
+  std::string path = SettingsFilePath(DataDir(dir));
+  mode_t mask = ::umask(022);
+  Loaded loaded;
+  Load(dir, loaded);
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  loaded.settings.Proxypasswd = "s3cret";
+  SaveSettings(loaded.settings, DataDir(dir));
+  ::umask(mask);
+  EXPECT_EQ(fs::status(path).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_NE(ReadFile(path).find("Proxypasswd=s3cret"), std::string::npos);
 }
 
 TEST(Settings, HoldsTheRulesOfTheOptionsWindow) {
