@@ -10,9 +10,11 @@
 #include "base/exception.h"
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "config/dbf_error.h"
 #include "config/password.h"
 #include "config/profile.h"
 #include "config/profile_list.h"
+#include "os/tick.h"
 
 namespace app {
 namespace {
@@ -138,16 +140,41 @@ struct Values {
   std::optional<std::string> password;
 };
 
-Values ConvertValues(const Request& request, std::optional<config::DbfCodePage> page) {
+// The width of a field: the open table's, or a new table's.
+std::size_t FieldWidth(const config::ProfileTable& table, const char* field) {
+  if (table.Active()) return table.FieldWidth(field);
+  for (const config::DbfFieldSpec& spec : config::ProfileFields()) {
+    if (base::SameText(spec.name, field)) return spec.width;
+  }
+  return 0;
+}
+
+// The table would cut a longer value: a login that is not the user's, or two
+// descriptions that become one.
+void RequireFits(const std::string& ansi, const std::string& what,
+                 const config::ProfileTable& table, const char* field) {
+  std::size_t width = FieldWidth(table, field);
+  if (ansi.size() > width) {
+    throw Refusal{"the " + what + " is longer than " + base::IntToStr(static_cast<int>(width)) +
+                  " characters"};
+  }
+}
+
+Values ConvertValues(const Request& request, std::optional<config::DbfCodePage> page,
+                     const config::ProfileTable& table) {
   Values values;
   if (!request.positional.empty()) {
     values.description = ArgumentText(request.positional[0], "description", page);
+    RequireFits(values.description, "description", table, config::kFieldProfile);
   }
   std::optional<std::string> login =
       request.subcommand == "add" ? std::optional(request.positional[1]) : request.login;
   std::optional<std::string> password =
       request.subcommand == "add" ? std::optional(request.positional[2]) : request.password;
-  if (login) values.login = ArgumentText(*login, "login name", page);
+  if (login) {
+    values.login = ArgumentText(*login, "login name", page);
+    RequireFits(*values.login, "login name", table, config::kFieldName);
+  }
   if (password) {
     values.password = ArgumentText(*password, "password", page);
     if (values.password->size() > config::kMaxPasswordLength) {
@@ -179,28 +206,32 @@ int List(config::ProfileTable& table, const config::ProfileList& list) {
   return 0;
 }
 
-int Run(const CommandLine& commandLine) {
+// retrying: an earlier attempt was refused because another program changed
+// the table, and this one runs on the table as it is now.
+int Run(const CommandLine& commandLine, bool retrying) {
   Request request = ParseArguments(commandLine.args);
   config::ProfileTable table;
   table.SetDBFPath(commandLine.dataDir);
   bool exists = table.Exists();
   // Refuse before anything is written: a new table will hold OEM text; an
   // existing one names its code page in its header, known once it is open.
-  Values values =
-      ConvertValues(request, exists ? std::nullopt : std::optional(config::DbfCodePage::Oem437));
+  Values values = ConvertValues(
+      request, exists ? std::nullopt : std::optional(config::DbfCodePage::Oem437), table);
+  // The check cycle stops at a profile without a description.
+  if (request.subcommand == "add" && base::Trim(values.description).empty()) {
+    throw Refusal{"the description is empty"};
+  }
   if (!exists && (request.subcommand == "set" || request.subcommand == "delete")) {
     throw Refusal{"no profile is named " + Quoted(request.positional[0])};
   }
   config::ProfileList list;
   config::LoadProfiles(table, commandLine.dataDir, list);
-  if (table.Active()) values = ConvertValues(request, table.CodePage());
+  if (table.Active()) values = ConvertValues(request, table.CodePage(), table);
   if (request.subcommand.empty()) return List(table, list);
   if (request.subcommand == "add") {
+    // Lookups would reach only the first of two.
     if (table.FindProfile(values.description)) {
-      std::fprintf(stderr,
-                   "inboxer: profiles: a profile named %s exists already; lookups reach the "
-                   "first of them\n",
-                   Quoted(request.positional[0]).c_str());
+      throw Refusal{"a profile named " + Quoted(request.positional[0]) + " exists already"};
     }
     bool check = request.check.value_or(true);
     config::AddProfile(table, {values.description, *values.login, *values.password, check});
@@ -210,8 +241,26 @@ int Run(const CommandLine& commandLine) {
                   ? config::ChangeProfile(table, values.description,
                                           {values.login, values.password, request.check})
                   : config::DeleteProfile(table, values.description);
-  if (!done) throw Refusal{"no profile is named " + Quoted(request.positional[0])};
+  // A delete whose mark reached the table before another program packed it
+  // finds nothing the second time: the profile is gone, as asked.
+  if (!done && !(retrying && request.subcommand == "delete")) {
+    throw Refusal{"no profile is named " + Quoted(request.positional[0])};
+  }
   return 0;
+}
+
+// Commands started together take turns: one refused because another changed
+// the table meanwhile opens it again and retries, for as long as a write
+// waits for the table's lock.
+int RunInTurn(const CommandLine& commandLine) {
+  const std::uint32_t start = os::GetTickCount();
+  for (bool retrying = false;; retrying = true) {
+    try {
+      return Run(commandLine, retrying);
+    } catch (const config::EDbfChanged&) {
+      if (os::Elapsed(start) >= config::DbfFile::kLockTimeoutMs) throw;
+    }
+  }
 }
 
 }  // namespace
@@ -220,7 +269,7 @@ int RunProfilesCommand(const CommandLine& commandLine, int argc, char** argv) {
   // Waits for a locked table run on the event loop.
   QCoreApplication application(argc, argv);
   try {
-    return Run(commandLine);
+    return RunInTurn(commandLine);
   } catch (const Refusal& refusal) {
     std::fprintf(stderr, "inboxer: profiles: %s\n", refusal.message.c_str());
     if (refusal.showUsage) std::fprintf(stderr, "\n%s", kProfilesUsage);

@@ -3,6 +3,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStringList>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,6 @@ TEST(ProfilesCommand, AddsListsChangesAndDeletes) {
       << "a new password keeps the stored flag";
   EXPECT_EQ(Inboxer(dir, {"delete", "Caf\u00e9 \u00dcrlaub"}).status, 0);
   EXPECT_EQ(Inboxer(dir, {}).out, "--odd\t-x\ton\nHome\talicia\toff\n");
-
-  Outcome twice = Inboxer(dir, {"add", "Home", "bob", "pw"});
-  EXPECT_EQ(twice.status, 0);
-  EXPECT_NE(twice.err.find("exists already"), std::string::npos) << twice.err;
 }
 
 TEST(ProfilesCommand, RefusesWrongArgumentsAndUnstorableTextWritingNothing) {
@@ -84,6 +81,19 @@ TEST(ProfilesCommand, RefusesWrongArgumentsAndUnstorableTextWritingNothing) {
       {{"add", "\u2603", "x", "c"}, "holds \"\u2603\""},
       {{"add", "a\tb", "x", "c"}, "holds a control character"},
       {{"add", "a", "x", "\u00a5"}, "cannot store in its encoded form"},  // yen + 1 has no OEM form
+      // The check cycle would stop at a blank description; lookups reach one of two alike.
+      {{"add", "", "x", "c"}, "the description is empty"},
+      {{"add", "  ", "x", "c"}, "the description is empty"},
+      {{"add", "Home", "bob", "pw"}, "a profile named \"Home\" exists already"},
+      {{"add", "Home  ", "bob", "pw"}, "a profile named \"Home  \" exists already"},
+      // The table would cut these: another login, or two descriptions made one.
+      {{"add", std::string(31, 'd'), "x", "c"}, "the description is longer than 30 characters"},
+      {{"add", "\u00e9" + std::string(30, 'd'), "x", "c"},
+       "the description is longer than 30 characters"},
+      {{"add", "a", std::string(61, 'l'), "c"}, "the login name is longer than 60 characters"},
+      {{"set", "Home", "--login", std::string(61, 'l')},
+       "the login name is longer than 60 characters"},
+      {{"delete", "Home" + std::string(30, 'x')}, "the description is longer than 30 characters"},
       {{"set", "Home"}, "set needs --login, --password, --on or --off"},
       {{"set", "Home", "--on", "--off"}, "give --on or --off once"},
       {{"set", "Home", "--login"}, "--login needs a value"},
@@ -100,6 +110,58 @@ TEST(ProfilesCommand, RefusesWrongArgumentsAndUnstorableTextWritingNothing) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadFile(dir.File("inboxer.DBF")), before);
   }
+}
+
+TEST(ProfilesCommand, ValuesAsWideAsTheirFieldsAreKeptWhole) {
+  testsupport::TempDir dir;
+  const std::string description = "\u00c9" + std::string(29, 'd');  // 30 characters, 31 bytes
+  const std::string login(60, 'l');
+  ASSERT_EQ(Inboxer(dir, {"add", description, login, "p"}).status, 0);
+  EXPECT_EQ(Inboxer(dir, {}).out, description + "\t" + login + "\ton\n");
+}
+
+// Written by another tool or an older version: such records load and can be
+// changed or deleted by their description.
+TEST(ProfilesCommand, ATableWithBlankAndTwinDescriptionsStillLoads) {
+  testsupport::TempDir dir;
+  WriteFile(dir.File("inboxer.DBF"), dbftest::HandMadeTable({{"", "", "blank", "<", ""},
+                                                             {"Twin", "", "a", "<", ""},
+                                                             {"Twin", "", "b", "<", ""}}));
+  Outcome listed = Inboxer(dir, {});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out, "\tblank\ton\nTwin\ta\ton\nTwin\ta\ton\n");
+  EXPECT_EQ(Inboxer(dir, {"add", "New", "n", "p"}).status, 0);
+  EXPECT_EQ(Inboxer(dir, {"delete", ""}).status, 0);
+  EXPECT_EQ(Inboxer(dir, {"set", "Twin", "--off"}).status, 0);
+  EXPECT_EQ(Inboxer(dir, {}).out, "New\tn\ton\nTwin\ta\toff\nTwin\ta\toff\n");
+}
+
+// Commands started at the same moment take turns instead of failing because
+// another one changed the table first.
+TEST(ProfilesCommand, ConcurrentAddsAllSucceedAndKeepEveryRecord) {
+  testsupport::TempDir dir;
+  ASSERT_EQ(Inboxer(dir, {}).status, 0);
+  constexpr int kCommands = 20;
+  const QString program =
+      QString::fromStdString((testsupport::BinaryDir() / "app" / "inboxer").string());
+  std::vector<std::unique_ptr<QProcess>> processes;
+  for (int i = 0; i < kCommands; ++i) {
+    auto process = std::make_unique<QProcess>();
+    process->start(program, {QStringLiteral("--dir"), QString::fromStdString(dir.Path().string()),
+                             QStringLiteral("profiles"), QStringLiteral("add"),
+                             QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')),
+                             QStringLiteral("u%1").arg(i), QStringLiteral("p")});
+    processes.push_back(std::move(process));
+  }
+  std::string expected;
+  for (int i = 0; i < kCommands; ++i) {
+    QProcess& process = *processes[static_cast<std::size_t>(i)];
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << i << ": " << process.readAllStandardError().toStdString();
+    expected +=
+        QStringLiteral("P%1\tu%2\ton\n").arg(i, 2, 10, QLatin1Char('0')).arg(i).toStdString();
+  }
+  EXPECT_EQ(Inboxer(dir, {}).out, expected);
 }
 
 TEST(ProfilesCommand, ChangingWhatIsNotThereCreatesNoTable) {
