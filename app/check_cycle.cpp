@@ -3,6 +3,7 @@
 #include <QtCore/QLocale>
 #include <QtCore/QTime>
 #include <QtCore/QTimer>
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -122,7 +123,10 @@ CheckResult CheckCycle::Walk(CheckContext& c) {
   c.grid.SetCells(1, 0, kTitleSubject);
 
   const base::StringList& entries = c.profiles.entries;
-  if (entries.empty() || entries.front().empty()) return {CheckEnd::kNoAccounts, 0, {}};
+  // A blank description sorts first; the accounts after it are still accounts.
+  if (std::all_of(entries.begin(), entries.end(), [](const std::string& e) { return e.empty(); })) {
+    return {CheckEnd::kNoAccounts, 0, {}};
+  }
 
   const bool dialUp = !s.Internet;
   if (s.CheckOnline && dialUp && !c.dialer.IsConnected() && !c.state.ByHand) {
