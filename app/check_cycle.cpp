@@ -10,6 +10,7 @@
 #include "app/ansi_text.h"
 #include "app/header_report.h"
 #include "app/inbox_scan.h"
+#include "app/long_time.h"
 #include "app/page_lines.h"
 #include "config/password.h"
 #include "net/socket_errors.h"
@@ -64,9 +65,7 @@ class DialScreen {
 
 }  // namespace
 
-std::string LongTimeOfDay() {
-  return ToAnsi(QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
-}
+std::string LongTimeOfDay() { return ToAnsi(LongTime(QLocale::system(), QTime::currentTime())); }
 
 std::string LoginUrl(std::string_view loginHost, std::string_view login,
                      std::string_view password) {
