@@ -7,6 +7,7 @@
 
 #include "app/check_cycle.h"
 #include "app/commands.h"
+#include "base/exception.h"
 #include "base/strings.h"
 #include "base/utf8.h"
 #include "os/message_box.h"
@@ -88,7 +89,13 @@ int RunCheckCommand(const CommandLine& commandLine, int argc, char** argv) {
   }
   config::ProfileTable table;
   config::ProfileList profiles;
-  config::LoadProfiles(table, commandLine.dataDir, profiles);
+  try {
+    config::LoadProfiles(table, commandLine.dataDir, profiles);
+  } catch (const base::Exception& e) {
+    timer1.stop();
+    std::fprintf(stderr, "inboxer: check: %s\n", base::AnsiToUtf8(e.Message()).c_str());
+    return kExitIncomplete;
+  }
   AccountGrid grid;
   NoCheckDisplay display;
   CheckContext context{state,   settings, profiles, table,   grid,

@@ -3,12 +3,14 @@
 #include <QtCore/QLocale>
 #include <QtCore/QTime>
 #include <QtCore/QTimer>
+#include <algorithm>
 #include <limits>
 #include <memory>
 
 #include "app/ansi_text.h"
 #include "app/header_report.h"
 #include "app/inbox_scan.h"
+#include "app/long_time.h"
 #include "app/page_lines.h"
 #include "config/password.h"
 #include "net/socket_errors.h"
@@ -63,9 +65,7 @@ class DialScreen {
 
 }  // namespace
 
-std::string LongTimeOfDay() {
-  return ToAnsi(QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
-}
+std::string LongTimeOfDay() { return ToAnsi(LongTime(QLocale::system(), QTime::currentTime())); }
 
 std::string LoginUrl(std::string_view loginHost, std::string_view login,
                      std::string_view password) {
@@ -122,7 +122,10 @@ CheckResult CheckCycle::Walk(CheckContext& c) {
   c.grid.SetCells(1, 0, kTitleSubject);
 
   const base::StringList& entries = c.profiles.entries;
-  if (entries.empty() || entries.front().empty()) return {CheckEnd::kNoAccounts, 0, {}};
+  // A blank description sorts first; the accounts after it are still accounts.
+  if (std::all_of(entries.begin(), entries.end(), [](const std::string& e) { return e.empty(); })) {
+    return {CheckEnd::kNoAccounts, 0, {}};
+  }
 
   const bool dialUp = !s.Internet;
   if (s.CheckOnline && dialUp && !c.dialer.IsConnected() && !c.state.ByHand) {

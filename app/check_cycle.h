@@ -24,7 +24,8 @@ struct CheckResult {
   std::string reason;      // ANSI; why a dial failed or what ended the cycle unexpectedly
 };
 
-// The current time of day in the system's long time format, as ANSI text.
+// The current time of day in the system's long time format (LongTime), as ANSI
+// text.
 std::string LongTimeOfDay();
 
 // "http://" host "/cgi-bin/start?login=" login "&passwd=" password

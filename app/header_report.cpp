@@ -4,22 +4,34 @@
 
 #include "app/report_file.h"
 #include "app/report_file_name.h"
+#include "base/exception.h"
 
 namespace app {
+namespace {
+
+// The one write of a check's account: its report, or its raw page. A swap
+// rather than a rename over the old report, or ext4 would write it to disk
+// before the next account.
+void WriteReport(const std::string& dataDir, const std::string& path, std::string_view bytes) {
+  ReplaceReportFile(dataDir, path, bytes, Takeover::kSwap);
+}
+
+}  // namespace
 
 ScanOutcome Savedata(const std::string& dataDir, const std::string& CurrentProfile,
                      std::string_view Body, std::string_view serviceAddress) {
-  if (Body.size() > kMaxPageBytes) throw EPageTooLarge::Bytes(Body.size());
+  // Every limit is met, or the old report stays, before anything is written.
+  const PageLines page = PageLines::Borrowing(Body);
   const std::string path = ReportFilePath(dataDir, CurrentProfile);
-  ReplaceReportFile(dataDir, path, Body, Takeover::kSwap);
-  FileText back = ReadReportFile(path, Body);
-  // The file is the body, unless someone changed it meanwhile.
-  PageLines page =
-      back.asWritten ? PageLines::Borrowing(Body) : PageLines(std::move(back.bytes), back.size);
-  InboxScanResult result = InboxScan(page, serviceAddress);
-  // The report swaps in too: a rename over the page would make ext4 write it to
-  // disk before the next account, and the next check writes it again anyway.
-  ReplaceReportFile(dataDir, path, result.report.Text(), Takeover::kSwap);
+  InboxScanResult result;
+  try {
+    result = InboxScan(page, serviceAddress);
+  } catch (const base::Exception&) {
+    // A page that cannot be read is kept as it came, for the user to look at.
+    WriteReport(dataDir, path, Body);
+    throw;
+  }
+  WriteReport(dataDir, path, result.report.Text());
   return std::move(static_cast<ScanOutcome&>(result));
 }
 

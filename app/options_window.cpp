@@ -19,11 +19,20 @@ TForm1::TForm1(TForm3& trayApp, std::string dataDir, QWidget* parent)
   setFixedSize(371, 322);
   m_player->Async = true;
   platform::RasDialer& dialer = *m_trayApp.RasDialer;
-  if (auto service =
-          config::LoadSettings(m_settings, m_dataDir, dialer.Entries(), *m_trayApp.Timer1)) {
-    dialer.SetService(*service);
+  try {
+    if (auto service =
+            config::LoadSettings(m_settings, m_dataDir, dialer.Entries(), *m_trayApp.Timer1)) {
+      dialer.SetService(*service);
+    }
+    config::LoadProfiles(m_table, m_dataDir, m_profiles);
+  } catch (const base::Exception& e) {
+    // A table that cannot be read whole is not half trusted: the program runs
+    // on with no accounts, and the user learns why.
+    m_table.CloseTable();
+    m_profiles.entries.clear();
+    m_profiles.ProfileCount = 0;
+    os::ShowMessage(e.Message());
   }
-  config::LoadProfiles(m_table, m_dataDir, m_profiles);
 }
 
 TForm1::~TForm1() {

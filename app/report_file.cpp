@@ -3,12 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-#include "app/page_lines.h"
 #include "base/exception.h"
 #include "os/file_write.h"
 #include "os/paths.h"
@@ -83,58 +79,6 @@ void ReplaceReportFile(const std::string& dataDir, const std::string& path, std:
     ::unlink(temp.c_str());
     throw base::EFCreateError(base::CannotCreateFileMessage(path));
   }
-}
-
-FileText ReadReportFile(const std::string& path, std::string_view written) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat info {};
-  if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    throw base::EFOpenError(base::CannotOpenFileMessage(path));
-  }
-  auto readSome = [&](char* to, std::size_t size) {
-    for (;;) {
-      ssize_t got = ::read(fd.Get(), to, size);
-      if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR) throw base::EFOpenError(base::CannotOpenFileMessage(path));
-    }
-  };
-  // The file goes through a buffer that stays in the processor's cache and is
-  // compared with what was written; only a file that differs is kept.
-  constexpr std::size_t kChunk = std::size_t{128} << 10;
-  auto chunk = std::make_unique_for_overwrite<char[]>(kChunk);
-  std::size_t same = 0;  // bytes read so far, all as written
-  std::size_t got = 0;
-  for (;;) {
-    got = readSome(chunk.get(), kChunk);
-    if (got == 0 && same == written.size()) return {true, nullptr, 0};
-    if (got == 0 || got > written.size() - same ||
-        std::memcmp(chunk.get(), written.data() + same, got) != 0) {
-      break;
-    }
-    same += got;
-  }
-  // A byte more than the file held when measured tells a file that grew, and
-  // one more than the limit a page that is too large.
-  std::size_t capacity =
-      std::max(std::min(static_cast<std::size_t>(info.st_size), kMaxPageBytes) + 1, same + got);
-  FileText text{false, std::make_unique_for_overwrite<char[]>(capacity), same + got};
-  if (same != 0) std::memcpy(text.bytes.get(), written.data(), same);
-  std::memcpy(text.bytes.get() + same, chunk.get(), got);
-  chunk.reset();
-  while (got != 0) {
-    if (text.size == capacity) {
-      if (capacity > kMaxPageBytes) break;
-      std::size_t larger = std::min(2 * capacity, kMaxPageBytes + 1);
-      auto moved = std::make_unique_for_overwrite<char[]>(larger);
-      std::memcpy(moved.get(), text.bytes.get(), text.size);
-      text.bytes = std::move(moved);
-      capacity = larger;
-    }
-    got = readSome(text.bytes.get() + text.size, capacity - text.size);
-    text.size += got;
-  }
-  if (text.size > kMaxPageBytes) throw EPageTooLarge::Bytes(text.size);
-  return text;
 }
 
 }  // namespace app

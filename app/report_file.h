@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,8 +10,8 @@ enum class Takeover {
   // Swapped with the old file, which is then deleted. ext4 writes a file to
   // disk at once when it is renamed over another (its guard for programs that
   // write without fsync) and makes the rename wait for it; after a swap the
-  // file is written back in the ordinary way, so the raw page, replaced by its
-  // report milliseconds later, never reaches the disk at all.
+  // file is written back in the ordinary way, and a check of many accounts
+  // never waits for the disk.
   kSwap,
   // Renamed over the old file, which has ext4 write the new one first.
   kRename,
@@ -27,20 +25,5 @@ enum class Takeover {
 // written or path is the running program.
 void ReplaceReportFile(const std::string& dataDir, const std::string& path, std::string_view bytes,
                        Takeover how);
-
-// A file read back after it was written.
-struct FileText {
-  // The file holds exactly the bytes written: nothing more was kept.
-  bool asWritten = false;
-  // Otherwise its contents (size bytes), which someone changed meanwhile.
-  std::unique_ptr<char[]> bytes;
-  std::size_t size = 0;
-};
-
-// Reads the regular file at path (never through a symbolic link) and compares
-// it with the bytes that were written to it, which need not then be copied
-// again. Raises base::EFOpenError "Cannot open file <path>" when it cannot be
-// read, and EPageTooLarge when it holds more than kMaxPageBytes.
-FileText ReadReportFile(const std::string& path, std::string_view written);
 
 }  // namespace app

@@ -7,10 +7,6 @@
 
 namespace app {
 
-WidgetMessageSink::WidgetMessageSink() : m_previous(os::SetMessageSink(this)) {}
-
-WidgetMessageSink::~WidgetMessageSink() { os::SetMessageSink(m_previous); }
-
 void WidgetMessageSink::Show(const std::string& text) {
   QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), FromAnsi(text),
                   QMessageBox::Ok);

@@ -3,20 +3,13 @@
 #include "os/message_box.h"
 
 // The program's message boxes: a modal box with the error symbol and OK, as
-// the program's errors are shown. Installed for as long as it lives.
+// the program's errors are shown. Shows messages once installed
+// (os::SetMessageSink).
 namespace app {
 
 class WidgetMessageSink : public os::MessageSink {
  public:
-  WidgetMessageSink();
-  ~WidgetMessageSink() override;
-  WidgetMessageSink(const WidgetMessageSink&) = delete;
-  WidgetMessageSink& operator=(const WidgetMessageSink&) = delete;
-
   void Show(const std::string& text) override;
-
- private:
-  os::MessageSink* m_previous;
 };
 
 }  // namespace app

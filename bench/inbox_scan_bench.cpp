@@ -5,10 +5,9 @@
 //                                                writes its report (Savedata); prints
 //                                                the new-message count and the
 //                                                milliseconds Savedata took
-//   bench_inbox_scan files FILE DATADIR/         the file steps of Savedata alone: FILE
-//                                                replaces the report, is read back, and a
-//                                                report of its size replaces it; prints
-//                                                milliseconds
+//   bench_inbox_scan files FILE DATADIR/         the file step of Savedata alone: FILE
+//                                                replaces the report, as a report of its
+//                                                size does; prints milliseconds
 //   bench_inbox_scan start                       nothing: the cost of starting the program
 //   bench_inbox_scan [benchmark options]         times each step in-process
 //
@@ -120,8 +119,6 @@ int main(int argc, char** argv) {
       } else {
         const std::string path = app::ReportFilePath(dataDir, "Home");
         app::ReplaceReportFile(dataDir, path, body, app::Takeover::kSwap);
-        if (!app::ReadReportFile(path, body).asWritten) throw std::runtime_error("read back");
-        app::ReplaceReportFile(dataDir, path, body, app::Takeover::kRename);
         std::printf("%.2f\n", MillisecondsSince(start));
       }
       return 0;

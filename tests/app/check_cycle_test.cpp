@@ -241,6 +241,11 @@ TEST_F(CheckCycleTest, EarlyEndsRequestNothingButKeepPeriodicChecking) {
     CheckEnd end;
   } cases[] = {
       {"no accounts", [this] { profiles = {}; }, CheckEnd::kNoAccounts},
+      {"only blank descriptions",
+       [this] {
+         profiles = {{"", ""}, 2};
+       },
+       CheckEnd::kNoAccounts},
       {"off-line with CheckOnline",
        [this] {
          settings.Internet = false;
@@ -377,6 +382,23 @@ TEST_F(CheckCycleTest, PositionsWithoutAProfileAreSkipped) {
   EXPECT_EQ(grid.RowCount(), 2);
   EXPECT_FALSE(std::filesystem::exists(dataDir + "%")) << "no report for the empty description";
   EXPECT_FALSE(std::filesystem::exists(dataDir + "Gone"));
+}
+
+TEST_F(CheckCycleTest, ABlankDescriptionInTheTableHoldsNoOtherAccountBack) {
+  AddAccount("Home", "ann", "pw1");
+  AddAccount("", "nobody", "pw2");
+  AddAccount("Club", "bob", "pw3");
+  // Loaded as at start-up: the blank description sorts first.
+  config::LoadProfiles(table, dataDir, profiles);
+  ASSERT_EQ(profiles.entries, (base::StringList{"", "Club", "Home"}));
+  pages = {{"ann", testsupport::InboxPage(2, 1)}, {"bob", testsupport::InboxPage(3, 2)}};
+
+  const CheckResult result = Check();
+
+  EXPECT_EQ(result.end, CheckEnd::kComplete);
+  EXPECT_EQ(requested, (std::vector<std::string>{"bob", "ann"}));
+  EXPECT_EQ(state.TotalNew, 3);
+  EXPECT_FALSE(std::filesystem::exists(dataDir + "%")) << "no report for the empty description";
 }
 
 TEST_F(CheckCycleTest, CountsThatCannotBeTrueAddNothingToTheTotal) {

@@ -103,9 +103,11 @@ TEST_F(HeaderReport, AFileThatCannotBeWrittenRaisesTheFileErrorAndLeavesTheOldOn
   }
   EXPECT_EQ(testsupport::ReadFile(Dir() + "Folder/keep"), "kept");
 
-  // A write cut short, first of the raw page, then of the report.
+  // A write cut short, of a raw page, then of a report: the old file stays.
   constexpr std::size_t kLimit = 64 * 1024;
-  const std::string bigPage = "<p>" + std::string(2 * kLimit, 'x') + "</p>\n";
+  const std::string bigPage = "1 messages, x new
+<p>" + std::string(2 * kLimit, 'x') + "</p>
+";
   std::string linkPage = "1 messages, 1 new\n";
   for (int i = 0; i < 1000; ++i) linkPage += "<a href=\"/cgi-bin/m\">m</a>\n";
   linkPage += "</table>\n";
@@ -120,16 +122,27 @@ TEST_F(HeaderReport, AFileThatCannotBeWrittenRaisesTheFileErrorAndLeavesTheOldOn
     testsupport::FileSizeLimit limit(kLimit);
     EXPECT_THROW(Savedata(Dir(), "Home", linkPage, longAddress), base::EFCreateError);
   }
-  EXPECT_EQ(testsupport::ReadFile(Home()), linkPage);
+  EXPECT_EQ(testsupport::ReadFile(Home()), kReport);
   EXPECT_EQ(Names(m_dir.Path()), (std::set<std::string>{"Folder", "Home"}));
 }
 
 TEST_F(HeaderReport, APageAboveTheLimitIsRefusedBeforeAnyFileIsTouched) {
   Savedata(Dir(), "Home", kPage, kAddress);
-  EXPECT_THROW(Savedata(Dir(), "Home", std::string(kMaxPageBytes + 1, 'x'), kAddress),
-               EPageTooLarge);
-  EXPECT_EQ(testsupport::ReadFile(Home()), kReport);
-  EXPECT_EQ(Names(m_dir.Path()), std::set<std::string>{"Home"});
+  struct Case {
+    const char* name;
+    std::string page;
+  } cases[] = {
+      {"bytes", std::string(kMaxPageBytes + 1, 'x')},
+      {"lines", std::string(kMaxPageLines + 1, '\n')},
+      {"lines of a page whose count is no number",
+       "1 messages, x new\n" + std::string(kMaxPageLines, '\n')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(Savedata(Dir(), "Home", c.page, kAddress), EPageTooLarge);
+    EXPECT_EQ(testsupport::ReadFile(Home()), kReport);
+    EXPECT_EQ(Names(m_dir.Path()), std::set<std::string>{"Home"});
+  }
 }
 
 // A renamed program beside its data: a description with the program's name
