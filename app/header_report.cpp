@@ -12,8 +12,8 @@ namespace {
 // The one write of a check's account: its report, or its raw page. A swap
 // rather than a rename over the old report, or ext4 would write it to disk
 // before the next account.
-void WriteReport(const std::string& dataDir, const std::string& path, std::string_view bytes) {
-  ReplaceReportFile(dataDir, path, bytes, Takeover::kSwap);
+void WriteReport(const std::string& path, std::string_view bytes) {
+  ReplaceReportFile(path, bytes, os::Takeover::kSwap);
 }
 
 }  // namespace
@@ -28,10 +28,10 @@ ScanOutcome Savedata(const std::string& dataDir, const std::string& CurrentProfi
     result = InboxScan(page, serviceAddress);
   } catch (const base::Exception&) {
     // A page that cannot be read is kept as it came, for the user to look at.
-    WriteReport(dataDir, path, Body);
+    WriteReport(path, Body);
     throw;
   }
-  WriteReport(dataDir, path, result.report.Text());
+  WriteReport(path, result.report.Text());
   return std::move(static_cast<ScanOutcome&>(result));
 }
 

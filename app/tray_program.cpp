@@ -9,6 +9,7 @@
 #include "app/system_tray_shell.h"
 #include "app/widget_application.h"
 #include "app/widget_message_sink.h"
+#include "config/stale_files.h"
 
 namespace app {
 
@@ -27,6 +28,9 @@ int RunTrayProgram(const CommandLine& commandLine, int argc, char** argv,
   os::SetInputSource(&input);
   WidgetApplication desktop;
   os::SetApplication(&desktop);
+
+  // What a killed run left half-written never becomes a file of its own.
+  config::RemoveStaleTemporaryFiles(commandLine.dataDir);
 
   int status = 0;
   {

@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         std::printf("%d %.2f\n", outcome.AccountNew, MillisecondsSince(start));
       } else {
         const std::string path = app::ReportFilePath(dataDir, "Home");
-        app::ReplaceReportFile(dataDir, path, body, app::Takeover::kSwap);
+        app::ReplaceReportFile(path, body, os::Takeover::kSwap);
         std::printf("%.2f\n", MillisecondsSince(start));
       }
       return 0;

@@ -21,10 +21,6 @@ class FileWriter {
 
 FileWriter& SystemWriter();
 
-// Writes every byte to fd at its file position, going on after a short or
-// interrupted write; false, with errno set, when a write fails.
-bool WriteAll(int fd, std::string_view bytes);
-
 // The directory part of path: "." for a bare name, "/" for a name in the root.
 std::string DirectoryOf(const std::string& path);
 

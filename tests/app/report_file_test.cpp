@@ -18,11 +18,10 @@ namespace fs = std::filesystem;
 // the file itself keeps its contents, however the report takes the name.
 TEST(ReportFile, ReplacesAHardLinkWithoutWritingIntoItsFile) {
   testsupport::TempDir dir;
-  const std::string data = dir.Path().string() + "/";
   testsupport::WriteFile(dir.File("inboxer.DBF"), "table");
-  for (Takeover how : {Takeover::kSwap, Takeover::kRename}) {
+  for (os::Takeover how : {os::Takeover::kSwap, os::Takeover::kRename}) {
     fs::create_hard_link(dir.File("inboxer.DBF"), dir.File("Home"));
-    ReplaceReportFile(data, dir.File("Home"), "report", how);
+    ReplaceReportFile(dir.File("Home"), "report", how);
     EXPECT_EQ(testsupport::ReadFile(dir.File("Home")), "report");
     EXPECT_EQ(testsupport::ReadFile(dir.File("inboxer.DBF")), "table");
     EXPECT_EQ(fs::hard_link_count(dir.File("inboxer.DBF")), 1u);

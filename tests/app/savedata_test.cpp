@@ -105,9 +105,7 @@ TEST_F(HeaderReport, AFileThatCannotBeWrittenRaisesTheFileErrorAndLeavesTheOldOn
 
   // A write cut short, of a raw page, then of a report: the old file stays.
   constexpr std::size_t kLimit = 64 * 1024;
-  const std::string bigPage = "1 messages, x new
-<p>" + std::string(2 * kLimit, 'x') + "</p>
-";
+  const std::string bigPage = "1 messages, x new\n<p>" + std::string(2 * kLimit, 'x') + "</p>\n";
   std::string linkPage = "1 messages, 1 new\n";
   for (int i = 0; i < 1000; ++i) linkPage += "<a href=\"/cgi-bin/m\">m</a>\n";
   linkPage += "</table>\n";
