@@ -68,7 +68,7 @@ class Started {
 SOCKADDR_IN Loopback(std::uint16_t port) {
   SOCKADDR_IN to{};
   to.sin_family = static_cast<std::int16_t>(kAfInet);
-  to.sin_port = wsock32::htons(port);
+  to.sin_port = (wsock32::htons)(port);  // parenthesised: glibc makes htons a macro when optimising
   to.sin_addr = wsock32::inet_addr("127.0.0.1");
   return to;
 }
@@ -215,7 +215,7 @@ TEST(Winsock, LookupFailuresCarryTheirCode) {
   ASSERT_TRUE(WaitFor([&] { return r.notes.size() == 1; }));
   EXPECT_EQ(r.notes[0].error, 0);
   const auto* entry = reinterpret_cast<const SERVENT*>(service);
-  EXPECT_EQ(wsock32::ntohs(static_cast<std::uint16_t>(entry->s_port)), 110);
+  EXPECT_EQ((wsock32::ntohs)(static_cast<std::uint16_t>(entry->s_port)), 110);
   EXPECT_STREQ(entry->s_name, "pop3");
   EXPECT_STREQ(entry->s_proto, "tcp");
   // An answer that does not fit the buffer says how much it needs.
