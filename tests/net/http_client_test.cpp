@@ -13,7 +13,7 @@
 #include "os/tick.h"
 #include "tests/net/raised.h"
 #include "tests/support/loopback_server.h"
-#include "tests/support/process_cpu.h"
+#include "tests/support/wake_counter.h"
 
 namespace net {
 namespace {
@@ -378,22 +378,20 @@ TEST(HttpClient, GetsFromAnIpv6LoginHost) {
                                       "\r\nAccept: */*\r\nConnection: close\r\n\r\n");
 }
 
-TEST(HttpClient, WaitingForASlowServerCostsNoProcessorTime) {
+TEST(HttpClient, WaitingForASlowServerSleeps) {
   LoopbackServer server(
-      {ReadRequest(), Pause(5000), Send(Ok() + "Content-Length: 2\r\n\r\nok"), CloseConnection()});
+      {ReadRequest(), Pause(3000), Send(Ok() + "Content-Length: 2\r\n\r\nok"), CloseConnection()});
   Http client(server.Url(), 10);
   QElapsedTimer wall;
   wall.start();
-  double before = ProcessCpuSeconds();
+  WakeCounter turns;
   EXPECT_EQ(client.Get(), 200);
-  double cpu = ProcessCpuSeconds() - before;
-  std::printf("a Get answered after %.1f s used %.4f s of processor time\n",
-              static_cast<double>(wall.elapsed()) / 1000.0, cpu);
-  EXPECT_GE(wall.elapsed(), 4900);
-  // A spinning wait burns a whole core; a sleeping one stays far below this even
-  // under the sanitizers on a loaded machine.
-  EXPECT_LT(cpu, 0.15 * static_cast<double>(wall.elapsed()) / 1000.0)
-      << "the wait spun instead of sleeping";
+  std::printf("a Get answered after %.1f s turned the event loop %d times\n",
+              static_cast<double>(wall.elapsed()) / 1000.0, turns.Count());
+  EXPECT_GE(wall.elapsed(), 2900);
+  // A sleeping wait turns for each second's tick and each notification; a
+  // spinning one thousands of times a second, however loaded the machine.
+  EXPECT_LT(turns.Count(), 100) << "the wait spun instead of sleeping";
   EXPECT_EQ(client.BodyText(), "ok");
 }
 
