@@ -85,11 +85,14 @@ std::string AnsiToUtf8(std::string_view ansi) {
 }
 
 std::string AnsiToUtf8Field(std::string_view ansi) {
-  std::string field(ansi);
-  for (char& c : field) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  std::string out;
+  out.reserve(ansi.size());
+  for (char c : ansi) {
+    char32_t cp = AnsiToCodePoint(static_cast<unsigned char>(c));
+    bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+    AppendUtf8(out, control ? U'?' : cp);
   }
-  return AnsiToUtf8(field);
+  return out;
 }
 
 std::optional<std::string> Utf8ToAnsiExact(std::string_view utf8) {

@@ -10,8 +10,10 @@
 namespace base {
 
 std::string AnsiToUtf8(std::string_view ansi);
-// The same as one field of a line on the terminal: control bytes (tabs and
-// line breaks among them) become "?", whatever the text holds.
+// The same as one field of a line on the terminal: every byte that stands for
+// a control character, C0 (tabs and line breaks among them), DEL or C1 (the
+// five bytes Windows-1252 leaves undefined), becomes "?", so nothing a table
+// holds can steer the terminal.
 std::string AnsiToUtf8Field(std::string_view ansi);
 
 // The character of one ANSI byte; the five bytes Windows-1252 leaves undefined

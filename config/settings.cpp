@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/exception.h"
+#include "base/host_port.h"
 #include "os/message_box.h"
 #include "os/profile.h"
 
@@ -18,9 +19,6 @@ constexpr char kFalse[] = "false";
 // Written with "false" when the file is created and never read or written again.
 constexpr char kPopCheckKey[] = "PopCheck";
 constexpr char kPopCheckValue[] = "false";
-
-constexpr long kMaxPort = 65535;
-constexpr std::size_t kMaxPortDigits = 5;
 
 // A new file is the user's alone: it may hold the proxy password as plain
 // text. An existing file keeps the mode it has.
@@ -75,49 +73,6 @@ class SettingsWrite {
   std::string m_path;
   os::ProfileBatch m_batch;
 };
-
-bool IsHostChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '-';
-}
-
-bool IsIpv6Char(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' ||
-         c == '.';
-}
-
-// host, [IPv6] or either with ":port": the login URL is built from this text,
-// so nothing that could end the host part of a URL (a '/', '@', blank, line
-// break) may get through.
-bool IsHostAndPort(std::string_view text) {
-  std::string_view host = text;
-  std::string_view port;
-  if (text.starts_with('[')) {
-    std::size_t close = text.find(']');
-    if (close == std::string_view::npos || close == 1) return false;
-    if (!std::all_of(text.begin() + 1, text.begin() + static_cast<long>(close), IsIpv6Char)) {
-      return false;
-    }
-    std::string_view rest = text.substr(close + 1);
-    if (!rest.empty() && (rest.front() != ':' || rest.size() == 1)) return false;
-    port = rest.empty() ? rest : rest.substr(1);
-  } else {
-    std::size_t colon = text.find(':');
-    if (colon != std::string_view::npos) {
-      host = text.substr(0, colon);
-      port = text.substr(colon + 1);
-      if (port.empty()) return false;
-    }
-    if (host.empty() || !std::all_of(host.begin(), host.end(), IsHostChar)) return false;
-  }
-  if (port.empty()) return true;
-  if (port.size() > kMaxPortDigits) return false;
-  if (!std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return false;
-  }
-  long number = std::stol(std::string(port));
-  return number >= 1 && number <= kMaxPort;
-}
 
 void WriteFirstRunFile(const std::string& path) {
   const Settings defaults;
@@ -174,7 +129,9 @@ std::optional<std::string> ReadSettingsFile(const SettingsFile& file, Settings& 
   settings.DbClickCheck = file.ReadBool("DbClickCheck", false);
 
   std::string loginHost = file.ReadString("LoginHost", kDefaultLoginHost);
-  if (IsHostAndPort(loginHost)) {
+  // The login URL is built from this text, so nothing that could end the host
+  // part of a URL (a '/', '@', blank, line break) may get through.
+  if (base::ParseHostPort(loginHost)) {
     settings.LoginHost = loginHost;
   } else {
     os::ShowMessage(LoginHostMessage(loginHost));

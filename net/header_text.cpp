@@ -13,19 +13,10 @@ constexpr std::string_view kWordStart = "=?";
 constexpr std::string_view kWordEnd = "?=";
 constexpr char kWordSeparator = '?';
 
-bool IsEncodingLetter(char c) { return c == 'B' || c == 'b' || c == 'Q' || c == 'q'; }
-
-// The "?=" that closes the word whose charset begins at from. In a word of the
-// form "charset?B?text" (either letter, either case) the encoded text holds no
-// "?", so the first "?=" after it closes the word, even when the text starts
-// with "=" (Q's "=XX") or is a lone "B" or "Q". Anything else closes at the
-// first "?=" that does not follow "?B" or "?Q".
+// The "?=" that closes the word whose charset begins at from: the first one
+// whose "?" does not follow "?B" or "?Q". Only the upper-case letters protect
+// it, so a lower-case "?q?=E9" closes at once.
 std::size_t FindWordEnd(std::string_view text, std::size_t from) {
-  const std::size_t separator = text.find(kWordSeparator, from);
-  if (separator != std::string_view::npos && separator + 2 < text.size() &&
-      IsEncodingLetter(text[separator + 1]) && text[separator + 2] == kWordSeparator) {
-    return text.find(kWordEnd, separator + 3);
-  }
   for (std::size_t i = text.find(kWordEnd, from); i != std::string_view::npos;
        i = text.find(kWordEnd, i + 1)) {
     const bool afterLetter =
@@ -77,10 +68,8 @@ std::string DecodeHeaderText(std::string_view input) {
       break;
     }
     const std::string decoded = DecodeWord(std::string_view(text).substr(textAt, end - textAt));
-    // Blanks between two words only separate them; before plain text they are
-    // part of the text.
-    std::string after = base::TrimRight(std::string_view(text).substr(end + kWordEnd.size()));
-    if (std::string next = base::TrimLeft(after); next.starts_with(kWordStart)) after = next;
+    // Blanks after a word are dropped, before another word or plain text alike.
+    const std::string after = base::Trim(std::string_view(text).substr(end + kWordEnd.size()));
     text.resize(start);
     text += decoded;
     text += after;

@@ -1,5 +1,8 @@
 #include "net/http_client.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "net/base64.h"
 #include "net/http_response.h"
 #include "net/http_url.h"
@@ -24,6 +27,12 @@ class ConnectionSource : public ResponseSource {
  private:
   SocketClient& m_client;
 };
+
+std::uint32_t ResponseLimitMs(int timeOut) {
+  constexpr std::int64_t kMaxMs = INT32_MAX;  // well inside the tick count's wrap
+  std::int64_t ms = std::int64_t{std::max(timeOut, 0)} * HttpClient::kResponseTimeOuts * 1000;
+  return static_cast<std::uint32_t>(std::min(ms, kMaxMs));
+}
 
 }  // namespace
 
@@ -53,13 +62,18 @@ int HttpClient::Get() {
   int status = -1;
   try {
     Connect();
+    // Each piece of data restarts the wait's time-out, so a server that drips
+    // its page would otherwise hold the check as long as it likes.
+    Timer.StartLimit(ResponseLimitMs(TimeOut()));
     SendRequest();
     status = ReadResponseHeaders();
     ReadBody();
   } catch (...) {
+    Timer.StopLimit();
     Close();
     throw;
   }
+  Timer.StopLimit();
   Close();
   return status;
 }

@@ -18,6 +18,9 @@ class HttpClient : public SocketClient {
   // The request target and the Proxy-Authorization line are held to these.
   static constexpr std::size_t kMaxRequestTarget = 255;
   static constexpr std::size_t kMaxProxyCredentials = 171;  // user name ":" password, in bytes
+  // A response, from the request to the body's end, may take this many times
+  // TimeOut, however steadily its bytes come.
+  static constexpr int kResponseTimeOuts = 10;
 
   HttpClient();
 

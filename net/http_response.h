@@ -56,8 +56,9 @@ struct ChunkSize {
   Kind kind;
   std::int32_t size;
 };
-// A chunk-size line: hexadecimal digits, blanks around them ignored. A chunk
-// extension (";name=value") makes it no number, which ends the body there.
+// A chunk-size line: hexadecimal digits; blanks and control bytes after them
+// are ignored, but one before them (" 5") makes the line no number, as does a
+// chunk extension (";name=value"): the body ends there.
 ChunkSize ParseChunkSize(const std::string& line);
 
 }  // namespace net

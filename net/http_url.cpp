@@ -1,5 +1,6 @@
 #include "net/http_url.h"
 
+#include "base/host_port.h"
 #include "base/strings.h"
 
 namespace net {
@@ -21,7 +22,9 @@ std::optional<HttpUrl> ParseHttpUrl(std::string_view text) {
 }
 
 bool ValidProxy(std::string_view proxy) {
-  return proxy.empty() || proxy.find(':') != std::string_view::npos;
+  if (proxy.empty()) return true;
+  std::optional<base::HostPort> target = base::SplitHostPort(proxy);
+  return target && target->hasPort;
 }
 
 }  // namespace net

@@ -19,7 +19,8 @@ struct HttpUrl {
 // rest of the text (a login name, a password) pass as header lines.
 std::optional<HttpUrl> ParseHttpUrl(std::string_view text);
 
-// A proxy is "host:port", or empty for a direct connection.
+// A proxy is "host:port" ("[IPv6]:port" for an IPv6 address, base/host_port.h),
+// or empty for a direct connection.
 bool ValidProxy(std::string_view proxy);
 
 }  // namespace net

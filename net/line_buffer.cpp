@@ -18,6 +18,8 @@ char* LineBuffer::Space(std::size_t size) {
 }
 
 void LineBuffer::Append(const char* data, std::size_t size) {
+  // An empty buffer has no storage yet: memcpy must not see its null pointer.
+  if (size == 0) return;
   std::memcpy(Space(size), data, size);
   Commit(size);
 }

@@ -53,12 +53,11 @@ void TQuotedPrintable::Decode() {
     paragraph += bytes;
   };
   for (std::size_t i = 0; i < m_lines.size() && !m_stop; ++i) {
-    const std::string& line = m_lines[i];
-    // The soft break is read from the line as received: a "=3D" at its end is
-    // an equals sign of the text, not a break.
-    const bool soft = !line.empty() && line.back() == kEscape;
-    const std::string bytes =
-        DecodeLine(soft ? std::string_view(line).substr(0, line.size() - 1) : line);
+    // The soft break is read from the decoded line, so a "=3D" at its end is
+    // one too.
+    std::string bytes = DecodeLine(m_lines[i]);
+    const bool soft = !bytes.empty() && bytes.back() == kEscape;
+    if (soft) bytes.pop_back();
     append(bytes);
     if (soft && i + 1 < m_lines.size()) continue;
     if (!soft && (bytes.empty() || bytes.back() != kEndOfFile)) append(kLineBreak);

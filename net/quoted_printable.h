@@ -9,7 +9,8 @@ namespace net {
 
 // Decodes quoted-printable lines into bytes. Each line is decoded on its own:
 // "=" and two hexadecimal digits become that byte, any other "=" stays as it
-// is. A line ending in "=" is a soft break and continues on the next line;
+// is. A line that ends in "=" once decoded (a final "=3D" as well) is a soft
+// break and continues on the next line;
 // every other line ends in CR LF, unless its last byte is the end-of-file
 // character 26. The lines of one paragraph are written to the output together.
 class TQuotedPrintable {

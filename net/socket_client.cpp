@@ -3,14 +3,36 @@
 
 #include "net/socket_client.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
+#include "base/host_port.h"
 #include "base/strings.h"
 #include "net/socket_errors.h"
 #include "net/winsock_library.h"
 #include "os/message_loop.h"
 
 namespace net {
+namespace {
+
+// Dotted decimal for IPv4; eight hexadecimal groups for IPv6.
+std::string AddressText(const os::SOCKADDR_INET& address) {
+  char text[40];
+  if (address.si_family == os::kAfInet) {
+    const auto* b = reinterpret_cast<const unsigned char*>(&address.Ipv4.sin_addr);
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+  } else {
+    const std::uint8_t* b = address.Ipv6.sin6_addr;
+    std::snprintf(text, sizeof text, "%x:%x:%x:%x:%x:%x:%x:%x", b[0] << 8 | b[1], b[2] << 8 | b[3],
+                  b[4] << 8 | b[5], b[6] << 8 | b[7], b[8] << 8 | b[9], b[10] << 8 | b[11],
+                  b[12] << 8 | b[13], b[14] << 8 | b[15]);
+  }
+  return text;
+}
+
+}  // namespace
 
 SocketClient::SocketClient()
     : m_window(std::make_unique<os::MessageWindow>(
@@ -77,17 +99,35 @@ void SocketClient::Open() {
   ++StartupCount;
   ResolveHost();
   ResolvePort();
-  Socket = ws.socket(os::kAfInet, os::kSockStream, 0);
+  Socket = ws.socket(m_addresses.front().si_family, os::kSockStream, 0);
   if (Socket == os::INVALID_SOCKET) RaiseSocketError(ws.WSAGetLastError());
 }
 
 void SocketClient::ResolveHost() {
   WinsockLibrary& ws = Winsock();
-  std::string name = Host.substr(0, Host.find(':'));
+  std::optional<base::HostPort> target = base::SplitHostPort(Host);
+  if (!target) RaiseSocketError(kErrResolveHost);
+  m_addresses.clear();
+  const std::string& name = target->host;
+  if (target->ipv6) {
+    os::SOCKADDR_INET address{};
+    address.Ipv6.sin6_family = static_cast<std::int16_t>(os::kAfInet6);
+    if (ws.inet_pton(os::kAfInet6, name.c_str(), address.Ipv6.sin6_addr) != 1) {
+      RaiseSocketError(kErrResolveHost);
+    }
+    Address = 0;
+    m_addresses.push_back(address);
+    return;
+  }
   Address = ws.inet_addr(name.c_str());
-  if (Address != os::kInaddrNone) return;
-  AsyncHandle = ws.WSAAsyncGetHostByName(NotifyWindow, WM_HOSTRESOLVED, name.c_str(),
-                                         m_answers->host, sizeof m_answers->host);
+  if (Address != os::kInaddrNone) {
+    m_addresses.push_back(os::Ipv4Address(Address));
+    return;
+  }
+  // Both families: the list keeps the resolver's order, and Connect tries
+  // each address in turn.
+  AsyncHandle = ws.WSAAsyncGetAddrInfo(NotifyWindow, WM_HOSTRESOLVED, name.c_str(), m_answers->host,
+                                       sizeof m_answers->host);
   if (AsyncHandle == 0) RaiseSocketError(ws.WSAGetLastError());
   Wait([this] { return HostResolved || Timer.TimedOut || Canceled; });
   AbandonLookup(HostResolved);
@@ -95,24 +135,27 @@ void SocketClient::ResolveHost() {
   if (Timer.TimedOut) RaiseTimedOut();
   if (Canceled) RaiseCanceled();
   os::ProcessMessages();
-  const auto* entry = reinterpret_cast<const os::HOSTENT*>(m_answers->host);
-  IPAddress.clear();
-  if (entry->h_addr_list != nullptr && entry->h_addr_list[0] != nullptr) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(entry->h_addr_list[0]);
-    char dotted[16];
-    std::snprintf(dotted, sizeof dotted, "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
-    IPAddress = dotted;
+  os::ADDRESS_LIST list{};
+  std::memcpy(&list, m_answers->host, sizeof list);
+  int count = std::clamp(list.iAddressCount, 0, os::kMaxListedAddresses);
+  m_addresses.assign(list.Address, list.Address + count);
+  if (m_addresses.empty()) RaiseSocketError(kErrResolveHost);
+  IPAddress = AddressText(m_addresses.front());
+  Address = 0;
+  for (const os::SOCKADDR_INET& a : m_addresses) {
+    if (a.si_family == os::kAfInet) {
+      Address = a.Ipv4.sin_addr;
+      break;
+    }
   }
-  Address = ws.inet_addr(IPAddress.c_str());
-  if (Address == os::kInaddrNone) RaiseSocketError(kErrResolveHost);
 }
 
 void SocketClient::ResolvePort() {
   WinsockLibrary& ws = Winsock();
-  std::size_t colon = Host.find(':');
-  if (colon != std::string::npos) {
+  std::optional<base::HostPort> target = base::SplitHostPort(Host);
+  if (target && target->hasPort) {
     // Outside 0..65535 the number wraps, as a 16-bit port would.
-    auto port = static_cast<std::uint16_t>(base::StrToIntDef(Host.substr(colon + 1), 0));
+    auto port = static_cast<std::uint16_t>(base::StrToIntDef(target->portText, 0));
     if (port != 0) {
       Port = port;
       return;
@@ -154,25 +197,46 @@ void SocketClient::AbandonLookup(bool answered) {
 void SocketClient::Connect() {
   if (Canceled) RaiseCanceled();
   WinsockLibrary& ws = Winsock();
-  os::SOCKADDR_IN address{};
-  address.sin_family = static_cast<std::int16_t>(os::kAfInet);
-  address.sin_port = ws.htons(Port);
-  address.sin_addr = Address;
+  if (m_addresses.empty()) m_addresses.push_back(os::Ipv4Address(Address));
+  for (std::size_t next = 1;; ++next) {
+    int code = ConnectTo(m_addresses[next - 1]);
+    if (code == 0) return;
+    if (next >= m_addresses.size()) RaiseSocketError(code);
+    // The next address may be of the other family: a fresh socket of its own.
+    ws.closesocket(Socket);
+    Socket = ws.socket(m_addresses[next].si_family, os::kSockStream, 0);
+    if (Socket == os::INVALID_SOCKET) RaiseSocketError(ws.WSAGetLastError());
+    SetAsyncError(0);
+  }
+}
+
+int SocketClient::ConnectTo(os::SOCKADDR_INET address) {
+  WinsockLibrary& ws = Winsock();
+  int size = sizeof address.Ipv4;
+  if (address.si_family == os::kAfInet) {
+    address.Ipv4.sin_port = ws.htons(Port);
+  } else {
+    address.Ipv6.sin6_port = ws.htons(Port);
+    size = sizeof address.Ipv6;
+  }
   if (ws.WSAAsyncSelect(Socket, NotifyWindow, WM_SOCKETEVENT, kSelectEvents) == os::SOCKET_ERROR) {
     RaiseSocketError(ws.WSAGetLastError());
   }
   m_received.Clear();
   Timer.Start();
-  if (ws.connect(Socket, reinterpret_cast<const os::SOCKADDR*>(&address), sizeof address) ==
+  if (ws.connect(Socket, reinterpret_cast<const os::SOCKADDR*>(&address), size) ==
       os::SOCKET_ERROR) {
     int code = ws.WSAGetLastError();
-    if (code != os::WSAEWOULDBLOCK) RaiseSocketError(code);
+    if (code != os::WSAEWOULDBLOCK) {
+      Timer.Stop();
+      return code;
+    }
   }
   os::WaitUntil([this] { return Connected || Canceled || Timer.TimedOut || AsyncError; });
   Timer.Stop();
   if (Canceled) RaiseCanceled();
   if (Timer.TimedOut) RaiseTimedOut();
-  if (AsyncError) RaiseSocketError(AsyncErrorCode);
+  return AsyncError ? AsyncErrorCode : 0;
 }
 
 void SocketClient::Close() {

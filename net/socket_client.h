@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "net/line_buffer.h"
 #include "net/memory_stream.h"
@@ -81,7 +82,7 @@ class SocketClient {
   // The peer has closed and every byte it sent has been read.
   bool Drained() const { return PeerClosed && m_received.Empty(); }
 
-  std::string Host;  // "name" or "name:port"
+  std::string Host;  // "name", "name:port", "[IPv6]" or "[IPv6]:port"
   std::uint16_t DefaultPort = 0;
   std::string Service;
   TNotifyEvent OnOpen;
@@ -94,7 +95,7 @@ class SocketClient {
   os::SOCKET Socket = os::INVALID_SOCKET;
   os::HANDLE AsyncHandle = 0;
   TTimeCounter Timer;
-  std::uint32_t Address = 0;  // network byte order
+  std::uint32_t Address = 0;  // the first IPv4 address, network byte order; 0 when none
   std::string IPAddress;
   std::uint16_t Port = 0;
   int StartupCount = 0;
@@ -123,6 +124,8 @@ class SocketClient {
   // Starts the counter, waits on the event loop until done(), stops it.
   void Wait(const std::function<bool()>& done);
   void ResolveHost();
+  // One connection attempt: 0 when connected, else the Winsock code it ended with.
+  int ConnectTo(os::SOCKADDR_INET address);
   void ResolvePort();
   void AbandonLookup(bool answered);
   // The first wait of both reads: for data, a cancel, a time-out or an error.
@@ -133,7 +136,8 @@ class SocketClient {
 
   std::unique_ptr<os::MessageWindow> m_window;
   std::unique_ptr<Answers> m_answers;
-  LineBuffer m_received;  // bytes received and not yet read
+  LineBuffer m_received;                       // bytes received and not yet read
+  std::vector<os::SOCKADDR_INET> m_addresses;  // of Host, tried in this order by Connect
 };
 
 }  // namespace net

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "os/message_window.h"
 
 // The one-second countdown behind every time-out of the transport: a window
@@ -23,14 +25,24 @@ class TTimeCounter {
   void Stop();
   bool Enabled() const;
 
+  // A bound on a whole exchange, apart from the one on each wait, which
+  // every piece of data restarts: once ms have passed on the tick source
+  // (os/tick.h) since StartLimit, Start and every tick set TimedOut.
+  void StartLimit(std::uint32_t ms);
+  void StopLimit() { m_limited = false; }
+
   int Remaining = 0;
   int TimeOut = kDefaultTimeOut;
   bool TimedOut = false;
 
  private:
   void Tick();
+  bool LimitReached() const;
 
   os::MessageWindow m_window;
+  bool m_limited = false;
+  std::uint32_t m_limitStart = 0;
+  std::uint32_t m_limitMs = 0;
 };
 
 }  // namespace net

@@ -63,6 +63,12 @@ os::HANDLE WinsockLibrary::WSAAsyncGetHostByName(os::HWND window, os::UINT msg, 
       window, msg, name, buffer, buflen);
 }
 
+os::HANDLE WinsockLibrary::WSAAsyncGetAddrInfo(os::HWND window, os::UINT msg, const char* name,
+                                               char* buffer, int buflen) const {
+  return Function<decltype(os::wsock32::WSAAsyncGetAddrInfo)>("WSAAsyncGetAddrInfo")(
+      window, msg, name, buffer, buflen);
+}
+
 os::HANDLE WinsockLibrary::WSAAsyncGetServByName(os::HWND window, os::UINT msg, const char* name,
                                                  const char* proto, char* buffer,
                                                  int buflen) const {
@@ -104,6 +110,10 @@ std::uint16_t WinsockLibrary::htons(std::uint16_t host) const {
 
 std::uint32_t WinsockLibrary::inet_addr(const char* text) const {
   return Function<decltype(os::wsock32::inet_addr)>("inet_addr")(text);
+}
+
+int WinsockLibrary::inet_pton(int af, const char* text, void* address) const {
+  return Function<decltype(os::wsock32::inet_pton)>("inet_pton")(af, text, address);
 }
 
 WinsockLibrary& Winsock() {

@@ -33,6 +33,8 @@ class WinsockLibrary {
   int WSACancelBlockingCall() const;
   os::HANDLE WSAAsyncGetHostByName(os::HWND window, os::UINT msg, const char* name, char* buffer,
                                    int buflen) const;
+  os::HANDLE WSAAsyncGetAddrInfo(os::HWND window, os::UINT msg, const char* name, char* buffer,
+                                 int buflen) const;
   os::HANDLE WSAAsyncGetServByName(os::HWND window, os::UINT msg, const char* name,
                                    const char* proto, char* buffer, int buflen) const;
   int WSACancelAsyncRequest(os::HANDLE request) const;
@@ -44,6 +46,7 @@ class WinsockLibrary {
   int closesocket(os::SOCKET s) const;
   std::uint16_t htons(std::uint16_t host) const;
   std::uint32_t inet_addr(const char* text) const;
+  int inet_pton(int af, const char* text, void* address) const;
 
  private:
   template <typename Fn>

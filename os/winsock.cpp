@@ -2,7 +2,9 @@
 
 #include "os/winsock.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -30,6 +33,34 @@ thread_local int t_lastError = 0;
 std::mutex g_startupLock;
 int g_startups = 0;
 
+std::optional<SOCKADDR_INET> FromSystemAddress(const addrinfo& a) {
+  SOCKADDR_INET address{};
+  if (a.ai_family == AF_INET) {
+    std::uint32_t ipv4 = reinterpret_cast<const sockaddr_in*>(a.ai_addr)->sin_addr.s_addr;
+    return Ipv4Address(ipv4);
+  }
+  if (a.ai_family != AF_INET6) return std::nullopt;
+  const auto* ipv6 = reinterpret_cast<const sockaddr_in6*>(a.ai_addr);
+  address.Ipv6.sin6_family = static_cast<std::int16_t>(kAfInet6);
+  std::memcpy(address.Ipv6.sin6_addr, &ipv6->sin6_addr, sizeof address.Ipv6.sin6_addr);
+  address.Ipv6.sin6_scope_id = ipv6->sin6_scope_id;
+  return address;
+}
+
+bool SameAddress(const SOCKADDR_INET& a, const SOCKADDR_INET& b) {
+  if (a.si_family != b.si_family) return false;
+  if (a.si_family == kAfInet) return a.Ipv4.sin_addr == b.Ipv4.sin_addr;
+  return std::memcmp(a.Ipv6.sin6_addr, b.Ipv6.sin6_addr, sizeof a.Ipv6.sin6_addr) == 0 &&
+         a.Ipv6.sin6_scope_id == b.Ipv6.sin6_scope_id;
+}
+
+// What a Winsock 1.1 host lookup can answer: the IPv4 addresses alone.
+HostAnswer Ipv4Only(HostAnswer answer) {
+  std::erase_if(answer.addresses, [](const SOCKADDR_INET& a) { return a.si_family != kAfInet; });
+  if (answer.error == 0 && answer.addresses.empty()) answer.error = WSANO_DATA;
+  return answer;
+}
+
 class SystemResolver : public NameResolver {
  public:
   HostAnswer LookupHost(const std::string& name) override {
@@ -40,8 +71,9 @@ class SystemResolver : public NameResolver {
       answer.error = WSAHOST_NOT_FOUND;
       return answer;
     }
+    // Both families: a name (or "::1") may have only IPv6 addresses.
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_CANONNAME;
     addrinfo* found = nullptr;
@@ -52,11 +84,11 @@ class SystemResolver : public NameResolver {
     }
     if (found->ai_canonname != nullptr) answer.name = found->ai_canonname;
     for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
-      if (a->ai_family != AF_INET) continue;
-      std::uint32_t address = reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr;
-      if (std::find(answer.addresses.begin(), answer.addresses.end(), address) ==
-          answer.addresses.end()) {
-        answer.addresses.push_back(address);
+      std::optional<SOCKADDR_INET> address = FromSystemAddress(*a);
+      if (!address) continue;
+      if (std::none_of(answer.addresses.begin(), answer.addresses.end(),
+                       [&](const SOCKADDR_INET& known) { return SameAddress(known, *address); })) {
+        answer.addresses.push_back(*address);
       }
     }
     ::freeaddrinfo(found);
@@ -131,10 +163,21 @@ int WriteHostEntry(const HostAnswer& answer, char* buffer, int buflen) {
   std::memcpy(buffer, &entry, sizeof entry);
   for (std::size_t i = 0; i < count; ++i) {
     char* address = buffer + bytes + i * 4;
-    std::memcpy(address, &answer.addresses[i], 4);
+    std::memcpy(address, &answer.addresses[i].Ipv4.sin_addr, 4);
     std::memcpy(buffer + list + i * sizeof(char*), &address, sizeof address);
   }
   std::memcpy(buffer + name, answer.name.c_str(), answer.name.size() + 1);
+  return static_cast<int>(need);
+}
+
+int WriteAddressList(const HostAnswer& answer, char* buffer, int buflen) {
+  std::size_t need = sizeof(ADDRESS_LIST);
+  if (need > static_cast<std::size_t>(buflen)) return static_cast<int>(need);
+  ADDRESS_LIST list{};
+  std::size_t count = std::min(answer.addresses.size(), std::size_t{kMaxListedAddresses});
+  list.iAddressCount = static_cast<std::int32_t>(count);
+  std::copy_n(answer.addresses.begin(), count, list.Address);
+  std::memcpy(buffer, &list, sizeof list);
   return static_cast<int>(need);
 }
 
@@ -218,6 +261,13 @@ void winsock_internal::CancelAllLookups() {
   t.pending.clear();
 }
 
+SOCKADDR_INET Ipv4Address(std::uint32_t address) {
+  SOCKADDR_INET record{};
+  record.Ipv4.sin_family = static_cast<std::int16_t>(kAfInet);
+  record.Ipv4.sin_addr = address;
+  return record;
+}
+
 NameResolver* SetNameResolver(NameResolver* resolver) {
   Lookups& t = LookupTable();
   std::lock_guard guard(t.lock);
@@ -276,8 +326,20 @@ HANDLE WSAAsyncGetHostByName(HWND window, UINT msg, const char* name, char* buff
   if (name == nullptr) return FailHandle(WSAEFAULT);
   return StartLookup(
       window, msg, buffer, buflen,
-      [host = std::string(name)](NameResolver& r) { return r.LookupHost(host); },
+      [host = std::string(name)](NameResolver& r) { return Ipv4Only(r.LookupHost(host)); },
       [](const HostAnswer& a, char* b, int n) { return WriteHostEntry(a, b, n); });
+}
+
+HANDLE WSAAsyncGetAddrInfo(HWND window, UINT msg, const char* name, char* buffer, int buflen) {
+  if (name == nullptr) return FailHandle(WSAEFAULT);
+  return StartLookup(
+      window, msg, buffer, buflen,
+      [host = std::string(name)](NameResolver& r) {
+        HostAnswer answer = r.LookupHost(host);
+        if (answer.error == 0 && answer.addresses.empty()) answer.error = WSANO_DATA;
+        return answer;
+      },
+      [](const HostAnswer& a, char* b, int n) { return WriteAddressList(a, b, n); });
 }
 
 HANDLE WSAAsyncGetServByName(HWND window, UINT msg, const char* name, const char* proto,
@@ -313,6 +375,7 @@ void RegisterWinsockModule() {
                      {"WSAIsBlocking", Export(&wsock32::WSAIsBlocking)},
                      {"WSACancelBlockingCall", Export(&wsock32::WSACancelBlockingCall)},
                      {"WSAAsyncGetHostByName", Export(&wsock32::WSAAsyncGetHostByName)},
+                     {"WSAAsyncGetAddrInfo", Export(&wsock32::WSAAsyncGetAddrInfo)},
                      {"WSAAsyncGetServByName", Export(&wsock32::WSAAsyncGetServByName)},
                      {"WSACancelAsyncRequest", Export(&wsock32::WSACancelAsyncRequest)},
                      {"WSAAsyncSelect", Export(&wsock32::WSAAsyncSelect)},
@@ -324,6 +387,7 @@ void RegisterWinsockModule() {
                      {"htons", Export(&wsock32::htons)},
                      {"ntohs", Export(&wsock32::ntohs)},
                      {"inet_addr", Export(&wsock32::inet_addr)},
+                     {"inet_pton", Export(&wsock32::inet_pton)},
                  });
 }
 

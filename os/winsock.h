@@ -31,6 +31,7 @@ constexpr int SOCKET_ERROR = -1;
 // Address family, socket type and the failed inet_addr result, named apart
 // from the platform's own macros of the same meaning.
 constexpr int kAfInet = 2;
+constexpr int kAfInet6 = 23;  // Winsock's AF_INET6, not the platform's
 constexpr int kSockStream = 1;
 constexpr std::uint32_t kInaddrNone = 0xFFFFFFFFu;
 
@@ -141,6 +142,36 @@ struct SOCKADDR_IN {
   char sin_zero[8];
 };
 
+// Beyond Winsock 1.1, whose HOSTENT holds IPv4 only: the Winsock 2 address
+// records of IPv6, so that a host reached over IPv6 can be connected to.
+struct SOCKADDR_IN6 {
+  std::int16_t sin6_family;
+  std::uint16_t sin6_port;  // network byte order
+  std::uint32_t sin6_flowinfo;
+  std::uint8_t sin6_addr[16];
+  std::uint32_t sin6_scope_id;
+};
+
+// An address of either family; si_family tells which member holds it.
+union SOCKADDR_INET {
+  SOCKADDR_IN Ipv4;
+  SOCKADDR_IN6 Ipv6;
+  std::int16_t si_family;
+};
+
+// The answer of WSAAsyncGetAddrInfo, written at the start of the caller's
+// buffer: the addresses of a name, of both families, in the order the system's
+// resolver prefers them (ports 0). A name with more keeps its first ones.
+constexpr int kMaxListedAddresses = 16;
+struct ADDRESS_LIST {
+  std::int32_t iAddressCount;
+  SOCKADDR_INET Address[kMaxListedAddresses];
+};
+static_assert(sizeof(ADDRESS_LIST) <= MAXGETHOSTSTRUCT);
+
+// The record of one IPv4 address (network byte order), port 0.
+SOCKADDR_INET Ipv4Address(std::uint32_t address);
+
 // The lParam of an asynchronous lookup's answer: the buffer length needed in
 // the low word, the error code in the high word.
 constexpr LPARAM WSAMakeAsyncReply(std::uint16_t buflen, std::uint16_t error) {
@@ -155,7 +186,7 @@ constexpr LPARAM WSAMakeSelectReply(std::uint16_t event, std::uint16_t error) {
 struct HostAnswer {
   int error = 0;  // 0 or a Winsock code (WSAHOST_NOT_FOUND ...)
   std::string name;
-  std::vector<std::uint32_t> addresses;  // IPv4, network byte order
+  std::vector<SOCKADDR_INET> addresses;  // both families, in the resolver's order
 };
 struct ServiceAnswer {
   int error = 0;
@@ -193,6 +224,10 @@ int WSAGetLastError();
 int WSAIsBlocking();
 int WSACancelBlockingCall();
 HANDLE WSAAsyncGetHostByName(HWND window, UINT msg, const char* name, char* buffer, int buflen);
+// The stand-in's own asynchronous getaddrinfo, posted back as
+// WSAAsyncGetHostByName's answer is, with an ADDRESS_LIST in buffer instead of
+// a HOSTENT (whose lookup answers with the IPv4 addresses only).
+HANDLE WSAAsyncGetAddrInfo(HWND window, UINT msg, const char* name, char* buffer, int buflen);
 HANDLE WSAAsyncGetServByName(HWND window, UINT msg, const char* name, const char* proto,
                              char* buffer, int buflen);
 int WSACancelAsyncRequest(HANDLE request);
@@ -205,6 +240,9 @@ int closesocket(SOCKET s);
 std::uint16_t htons(std::uint16_t host);
 std::uint16_t ntohs(std::uint16_t net);
 std::uint32_t inet_addr(const char* text);
+// Winsock 2's: 1 when text is an address of family af (kAfInet or kAfInet6),
+// its bytes written to address (4 or 16, network order); 0 when it is not.
+int inet_pton(int af, const char* text, void* address);
 
 }  // namespace wsock32
 

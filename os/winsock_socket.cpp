@@ -8,6 +8,7 @@
 
 #include <QtCore/QSocketNotifier>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -61,14 +62,10 @@ class SocketEntry {
     Arm();
   }
 
-  int Connect(const SOCKADDR_IN& target) {
+  int Connect(const sockaddr* address, socklen_t size) {
     if (m_connected) return Fail(WSAEISCONN);
     if (m_connecting) return Fail(WSAEALREADY);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = target.sin_port;
-    address.sin_addr.s_addr = target.sin_addr;
-    int r = ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    int r = ::connect(m_fd, address, size);
     if (r == 0 || errno == EINPROGRESS) {
       if (Selected()) {
         // Even a connection made at once is reported by FD_CONNECT.
@@ -234,10 +231,10 @@ namespace wsock32 {
 
 SOCKET socket(int af, int type, int protocol) {
   if (!winsock_internal::Started()) return FailSocket(WSANOTINITIALISED);
-  if (af != kAfInet) return FailSocket(WSAEAFNOSUPPORT);
+  if (af != kAfInet && af != kAfInet6) return FailSocket(WSAEAFNOSUPPORT);
   if (type != kSockStream) return FailSocket(WSAESOCKTNOSUPPORT);
   if (protocol != 0 && protocol != kIpProtoTcp) return FailSocket(WSAEPROTONOSUPPORT);
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = ::socket(af == kAfInet ? AF_INET : AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return FailSocket(WinsockErrorFromErrno(errno));
   Sockets& t = Table();
   std::lock_guard guard(t.lock);
@@ -272,9 +269,28 @@ int connect(SOCKET s, const SOCKADDR* name, int namelen) {
   SocketEntry* entry = Find(s);
   if (entry == nullptr) return Fail(WSAENOTSOCK);
   if (name == nullptr || namelen < static_cast<int>(sizeof(SOCKADDR_IN))) return Fail(WSAEFAULT);
-  const auto* target = reinterpret_cast<const SOCKADDR_IN*>(name);
-  if (target->sin_family != kAfInet) return Fail(WSAEAFNOSUPPORT);
-  return entry->Connect(*target);
+  std::int16_t family = 0;
+  std::memcpy(&family, name, sizeof family);
+  if (family == kAfInet) {
+    SOCKADDR_IN target{};
+    std::memcpy(&target, name, sizeof target);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = target.sin_port;
+    address.sin_addr.s_addr = target.sin_addr;
+    return entry->Connect(reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  }
+  if (family != kAfInet6) return Fail(WSAEAFNOSUPPORT);
+  if (namelen < static_cast<int>(sizeof(SOCKADDR_IN6))) return Fail(WSAEFAULT);
+  SOCKADDR_IN6 target{};
+  std::memcpy(&target, name, sizeof target);
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_port = target.sin6_port;
+  address.sin6_flowinfo = target.sin6_flowinfo;
+  std::memcpy(&address.sin6_addr, target.sin6_addr, sizeof target.sin6_addr);
+  address.sin6_scope_id = target.sin6_scope_id;
+  return entry->Connect(reinterpret_cast<const sockaddr*>(&address), sizeof address);
 }
 
 int send(SOCKET s, const char* buf, int len, int flags) {
@@ -299,6 +315,13 @@ std::uint16_t ntohs(std::uint16_t net) { return ::ntohs(net); }
 std::uint32_t inet_addr(const char* text) {
   if (text == nullptr) return kInaddrNone;
   return ::inet_addr(text);
+}
+
+int inet_pton(int af, const char* text, void* address) {
+  if (text == nullptr || address == nullptr) return 0;
+  if (af == kAfInet) return ::inet_pton(AF_INET, text, address) == 1 ? 1 : 0;
+  if (af == kAfInet6) return ::inet_pton(AF_INET6, text, address) == 1 ? 1 : 0;
+  return 0;
 }
 
 }  // namespace wsock32

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <optional>
 #include <string>
 
 #include "app/inbox_scan.h"
@@ -25,22 +25,33 @@ void ExpectSelfContained(const std::string& report) {
   EXPECT_EQ(report.find("nf.gif"), std::string::npos);
 }
 
+// The count of new messages a fixture's name promises: inbox_<count>_new...html.
+// (No std::regex: GCC 12 warns inside it at -O2, and the name needs none.)
+std::optional<int> PromisedNew(std::string_view file) {
+  constexpr std::string_view kPrefix = "inbox_";
+  if (!file.starts_with(kPrefix) || !file.ends_with(".html")) return std::nullopt;
+  std::size_t digits = kPrefix.size();
+  std::size_t end = digits;
+  while (end < file.size() && file[end] >= '0' && file[end] <= '9') ++end;
+  if (end == digits || file.substr(end, 4) != "_new") return std::nullopt;
+  return std::stoi(std::string(file.substr(digits, end - digits)));
+}
+
 // The inbox pages of tests/app/fixtures are named for what they hold:
 // inbox_<new messages>_new[_error][_...].html, with the expected report beside
 // each in a .report file.
 TEST(InboxFixtures, EachPageGivesTheCountOfItsName) {
-  const std::regex name(R"(inbox_(\d+)_new.*\.html)");
   int pages = 0;
   for (const auto& entry :
        std::filesystem::directory_iterator(testsupport::SourceDir() / "tests/app/fixtures")) {
-    std::smatch match;
     std::string file = entry.path().filename().string();
-    if (!std::regex_match(file, match, name)) continue;
+    std::optional<int> promised = PromisedNew(file);
+    if (!promised) continue;
     SCOPED_TRACE(file);
     ++pages;
     InboxScanResult r =
         InboxScan(PageLines(testsupport::ReadFile(entry.path().string())), kAddress);
-    EXPECT_EQ(r.AccountNew, std::stoi(match[1]));
+    EXPECT_EQ(r.AccountNew, *promised);
     EXPECT_EQ(r.AccountStatus, file.find("_error") != std::string::npos ? "Error" : "");
     ExpectSelfContained(r.report.Text());
     std::filesystem::path expected = entry.path();

@@ -15,8 +15,19 @@ TEST(Utf8, ConvertsEveryAnsiCharacterAndBack) {
   EXPECT_EQ(AnsiToUtf8("Caf\xE9 \x80 \x93x\x94"), "Caf\u00e9 \u20ac \u201cx\u201d");
 }
 
-TEST(Utf8, AFieldKeepsToItsLine) {
-  EXPECT_EQ(AnsiToUtf8Field("a\tb\r\nc\x1B[2J\x7F B\xFCro"), "a?b??c?[2J? B\u00fcro");
+TEST(Utf8, AFieldKeepsToItsLineAndSendsTheTerminalNoControl) {
+  struct Case {
+    const char* ansi;
+    const char* field;
+  } cases[] = {
+      {"a\tb\r\nc\x1B[2J\x7F B\xFCro", "a?b??c?[2J? B\u00fcro"},
+      // The five bytes Windows-1252 leaves undefined stand for C1 controls:
+      // 0x9D is the terminal's OSC, 0x90 its DCS.
+      {"\x81\x8D\x8F\x90\x9D]0;title\x07", "?????]0;title?"},
+      // Their neighbours are printable characters and stay.
+      {"\x80\x8E\x9C\x9E\xA0", "\u20ac\u017d\u0153\u017e\u00a0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AnsiToUtf8Field(c.ansi), c.field) << c.ansi;
 }
 
 TEST(Utf8, RefusesWhatIsNotUtf8OrNotAnsi) {

@@ -10,9 +10,10 @@
 
 #include "net/http_url.h"
 #include "net/socket_errors.h"
+#include "os/tick.h"
 #include "tests/net/raised.h"
 #include "tests/support/loopback_server.h"
-#include "tests/support/process_cpu.h"
+#include "tests/support/wake_counter.h"
 
 namespace net {
 namespace {
@@ -316,22 +317,81 @@ TEST(HttpClient, MalformedRepliesEndAsDocumented) {
   }
 }
 
-TEST(HttpClient, WaitingForASlowServerCostsNoProcessorTime) {
+TEST(HttpClient, AServerThatDripsItsPageTimesOutAfterTenTimeOuts) {
+  // A byte every 50 ms keeps the one-second idle time-out from ever running
+  // out; the whole response may take 10 s on the clock, which the test moves
+  // 1 s per 100 ms. Left alone, the page would take 10 s and arrive whole.
+  const std::string page(200, 'x');
+  const std::string head = Ok() + "Content-Length: 200\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::vector<ServerStep> script;
+  } cases[] = {
+      {"the body drips", {ReadRequest(), Send(head), SendBytewise(page, 50000), CloseConnection()}},
+      {"header lines come one by one",
+       [] {
+         std::vector<ServerStep> steps{ReadRequest(), Send(Ok())};
+         for (int i = 0; i < 200; ++i) {
+           steps.push_back(Send("X: y\r\n"));
+           steps.push_back(Pause(50));
+         }
+         steps.push_back(CloseConnection());
+         return steps;
+       }()},
+  };
+  for (Case& c : cases) {
+    LoopbackServer server(std::move(c.script));
+    os::ManualTickSource clock;
+    os::ScopedTickSource installed(&clock);
+    QTimer mover;
+    QObject::connect(&mover, &QTimer::timeout, [&] { clock.Advance(1000); });
+    mover.start(100);
+    Http client(server.Url(), 1);
+    EXPECT_EQ(Raised<ETimedOutError>([&] { client.Get(); }), "Operation timed out") << c.name;
+    EXPECT_EQ(client.Socket, os::INVALID_SOCKET) << c.name;
+    // Ten seconds on the clock at least, and not many more.
+    EXPECT_GE(clock.Now(), 10000u) << c.name;
+    EXPECT_LE(clock.Now(), 13000u) << c.name;
+  }
+  // A steady page within the bound still arrives, and the bound ends with its Get.
+  LoopbackServer steady({ReadRequest(), Send(head), SendBytewise(page, 1000), CloseConnection()});
+  os::ManualTickSource clock;
+  os::ScopedTickSource installed(&clock);
+  Http client(steady.Url(), 1);
+  EXPECT_EQ(client.Get(), 200);
+  EXPECT_EQ(client.BodyText(), page);
+  clock.Advance(60000);
+  LoopbackServer next(Answer(Empty()));
+  client.SetURL(next.Url());
+  EXPECT_EQ(client.Get(), 200) << "the last Get's bound carried over";
+}
+
+TEST(HttpClient, GetsFromAnIpv6LoginHost) {
+  if (!LoopbackServer::HasIpv6Loopback()) GTEST_SKIP() << "no IPv6 loopback on this machine";
+  LoopbackServer server(Answer(Ok() + "Content-Length: 2\r\n\r\nok"),
+                        LoopbackServer::Family::kIpv6);
+  ASSERT_TRUE(server.HostPort().starts_with("[::1]:"));
+  Http client("http://" + server.HostPort() + "/inbox");
+  EXPECT_EQ(client.Get(), 200);
+  EXPECT_EQ(client.BodyText(), "ok");
+  EXPECT_EQ(server.LastRequest(), "GET /inbox HTTP/1.1\r\nHost: " + server.HostPort() +
+                                      "\r\nAccept: */*\r\nConnection: close\r\n\r\n");
+}
+
+TEST(HttpClient, WaitingForASlowServerSleeps) {
   LoopbackServer server(
-      {ReadRequest(), Pause(5000), Send(Ok() + "Content-Length: 2\r\n\r\nok"), CloseConnection()});
+      {ReadRequest(), Pause(3000), Send(Ok() + "Content-Length: 2\r\n\r\nok"), CloseConnection()});
   Http client(server.Url(), 10);
   QElapsedTimer wall;
   wall.start();
-  double before = ProcessCpuSeconds();
+  WakeCounter turns;
   EXPECT_EQ(client.Get(), 200);
-  double cpu = ProcessCpuSeconds() - before;
-  std::printf("a Get answered after %.1f s used %.4f s of processor time\n",
-              static_cast<double>(wall.elapsed()) / 1000.0, cpu);
-  EXPECT_GE(wall.elapsed(), 4900);
-  // A spinning wait burns a whole core; a sleeping one stays far below this even
-  // under the sanitizers on a loaded machine.
-  EXPECT_LT(cpu, 0.15 * static_cast<double>(wall.elapsed()) / 1000.0)
-      << "the wait spun instead of sleeping";
+  std::printf("a Get answered after %.1f s turned the event loop %d times\n",
+              static_cast<double>(wall.elapsed()) / 1000.0, turns.Count());
+  EXPECT_GE(wall.elapsed(), 2900);
+  // A sleeping wait turns for each second's tick and each notification; a
+  // spinning one thousands of times a second, however loaded the machine.
+  EXPECT_LT(turns.Count(), 100) << "the wait spun instead of sleeping";
   EXPECT_EQ(client.BodyText(), "ok");
 }
 

@@ -42,7 +42,7 @@ TEST(FieldValue, FindsTheFirstFieldOfThatNameWithItsContinuations) {
       {"X-Twice", "one"},
       {"Content-Type", "text/plain; name=\"=?utf-8?B?QUJD?=\""},  // left encoded
       {"x-uidl", "=?x?Q?a_b?="},
-      {"Subject", "Caf\xE9 menu du jour"},
+      {"Subject", "Caf\xE9menu du jour"},  // the blank after a word goes
       {"X-Empty", ""},
       {"X-Last", "a"},  // the empty line ends the block
       {"Content", ""},  // a prefix of a name is no name

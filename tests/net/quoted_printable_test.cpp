@@ -32,7 +32,13 @@ TEST(QuotedPrintable, DecodesEscapesAndJoinsSoftBreaks) {
       {{"a=3Db", "=E9t=E9"}, "a=b\r\n\xE9t\xE9\r\n"},
       {{"soft=", "break"}, "softbreak\r\n"},
       {{"one=", "two=", "three", "four"}, "onetwothree\r\nfour\r\n"},
-      {{"ends in equals=3D"}, "ends in equals=\r\n"},  // an escaped "=" is no soft break
+      // The soft break is decided on the decoded line: an escaped "=" at its
+      // end is one too.
+      {{"ends in equals=3D"}, "ends in equals"},
+      {{"joined=3D", "on"}, "joinedon\r\n"},
+      {{"a=3D=3D", "b"}, "a=b\r\n"},
+      {{"=3D"}, ""},
+      {{"x=3", "y"}, "x=3\r\ny\r\n"},  // "=3" is no escape and no break
       {{"", "x"}, "\r\nx\r\n"},
       {{"tail="}, "tail"},  // a soft break on the last line loses nothing
       {{"end\x1A"}, "end\x1A"},

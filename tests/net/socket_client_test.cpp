@@ -160,6 +160,39 @@ TEST(SocketClient, HostAndPortResolution) {
   EXPECT_EQ(Raised<ESocketError>([&] { noService.Open(); }), "Service name is required");
 }
 
+TEST(SocketClient, AHostTextThatNamesNoHostIsRefusedBeforeAnyLookup) {
+  FakeResolver resolver;
+  for (const char* host : {"::1:80", ":80", "[::1", "[::1]80", "[nohex]:80", "a/b:80"}) {
+    Client client(host);
+    client.Reset();
+    EXPECT_EQ(Raised<ESocketError>([&] { client.Open(); }), "Error resolving remote host") << host;
+  }
+  EXPECT_EQ(resolver.Started(), 0);
+}
+
+TEST(SocketClient, TriesTheAddressesOfANameInTurnUntilOneConnects) {
+  LoopbackServer server(Answer("220 ok\r\n"));
+  const std::string port = std::to_string(server.Port());
+  FakeResolver resolver;
+  // Nothing listens on 127.0.0.2: its connection is refused.
+  resolver.AddHost("two.test", os::wsock32::inet_addr("127.0.0.2"));
+  resolver.AddHost("two.test", os::wsock32::inet_addr("127.0.0.1"));
+  resolver.AddHost("none.test", os::wsock32::inet_addr("127.0.0.2"));
+  resolver.AddHost("none.test", os::wsock32::inet_addr("127.0.0.3"));
+  Client client("two.test:" + port);
+  client.Start();
+  std::string line;
+  EXPECT_EQ(client.ReadLine(line), 220);
+  EXPECT_EQ(client.IPAddress, "127.0.0.2") << "the first address";
+  client.Close();
+
+  Client refused("none.test:" + port);
+  refused.Reset();
+  refused.Open();
+  EXPECT_EQ(Raised<ESocketError>([&] { refused.Connect(); }), "[10061] Connection refused");
+  refused.Close();
+}
+
 TEST(SocketClient, AFailedServiceLookupStillLetsTheConnectionThrough) {
   LoopbackServer server(Answer("220 ok\r\n"));
   FakeResolver resolver;

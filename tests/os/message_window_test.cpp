@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "os/message_loop.h"
-#include "tests/support/process_cpu.h"
+#include "tests/support/wake_counter.h"
 
 namespace os {
 namespace {
@@ -88,19 +88,17 @@ TEST(MessageWindow, WindowTimerTicksUntilKilled) {
 TEST(WaitUntil, SleepsOnTheEventLoopInsteadOfSpinning) {
   bool done = false;
   QObject context;
-  QTimer::singleShot(3000, Qt::PreciseTimer, &context, [&] { done = true; });
+  QTimer::singleShot(1000, Qt::PreciseTimer, &context, [&] { done = true; });
   QElapsedTimer wall;
   wall.start();
-  double cpuBefore = testsupport::ProcessCpuSeconds();
+  testsupport::WakeCounter turns;
   WaitUntil([&] { return done; });
-  double cpu = testsupport::ProcessCpuSeconds() - cpuBefore;
-  std::printf("a %.1f s wait used %.4f s of processor time\n",
-              static_cast<double>(wall.elapsed()) / 1000.0, cpu);
-  EXPECT_GE(wall.elapsed(), 2900);
-  // A spinning wait burns a whole core; a sleeping one stays far below this even
-  // under the sanitizers on a loaded machine.
-  EXPECT_LT(cpu, 0.15 * static_cast<double>(wall.elapsed()) / 1000.0)
-      << "the wait spun instead of sleeping";
+  std::printf("a %.1f s wait turned the event loop %d times\n",
+              static_cast<double>(wall.elapsed()) / 1000.0, turns.Count());
+  EXPECT_GE(wall.elapsed(), 900);
+  // Sleeping, it wakes for the timer and little else; spinning, it would turn
+  // thousands of times in that second, however loaded the machine.
+  EXPECT_LT(turns.Count(), 50) << "the wait spun instead of sleeping";
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ class Started {
 SOCKADDR_IN Loopback(std::uint16_t port) {
   SOCKADDR_IN to{};
   to.sin_family = static_cast<std::int16_t>(kAfInet);
-  to.sin_port = wsock32::htons(port);
+  to.sin_port = (wsock32::htons)(port);  // parenthesised: glibc makes htons a macro when optimising
   to.sin_addr = wsock32::inet_addr("127.0.0.1");
   return to;
 }
@@ -195,6 +195,57 @@ TEST(Winsock, HostLookupAnswersWithAHostEntryInTheBuffer) {
   EXPECT_EQ(wsock32::WSAGetLastError(), WSAEALREADY) << "cancelling an answered lookup";
 }
 
+TEST(Winsock, AnAddressListHoldsBothFamiliesAHostEntryOnlyIpv4) {
+  Started started;
+  Recorder r;
+  alignas(ADDRESS_LIST) char list[MAXGETHOSTSTRUCT];
+  HANDLE h = wsock32::WSAAsyncGetAddrInfo(r.Handle(), kLookupMessage, "::1", list, sizeof list);
+  ASSERT_NE(h, 0u);
+  ASSERT_TRUE(WaitFor([&] { return r.notes.size() == 1; }));
+  ASSERT_EQ(r.notes[0].error, 0);
+  ADDRESS_LIST answer{};
+  std::memcpy(&answer, list, sizeof answer);
+  ASSERT_EQ(answer.iAddressCount, 1);
+  EXPECT_EQ(answer.Address[0].si_family, kAfInet6);
+  std::uint8_t loopback[16]{};
+  ASSERT_EQ(wsock32::inet_pton(kAfInet6, "::1", loopback), 1);
+  EXPECT_EQ(std::memcmp(answer.Address[0].Ipv6.sin6_addr, loopback, 16), 0);
+
+  alignas(HOSTENT) char entry[MAXGETHOSTSTRUCT];
+  ASSERT_NE(wsock32::WSAAsyncGetHostByName(r.Handle(), kLookupMessage, "::1", entry, sizeof entry),
+            0u);
+  ASSERT_TRUE(WaitFor([&] { return r.notes.size() == 2; }));
+  EXPECT_EQ(r.notes[1].error, WSANO_DATA) << "a Winsock 1.1 host entry holds IPv4 only";
+
+  std::uint32_t ipv4 = 0;
+  EXPECT_EQ(wsock32::inet_pton(kAfInet, "127.0.0.1", &ipv4), 1);
+  EXPECT_EQ(ipv4, wsock32::inet_addr("127.0.0.1"));
+  EXPECT_EQ(wsock32::inet_pton(kAfInet6, "::1:80:", loopback), 0);
+  EXPECT_EQ(wsock32::inet_pton(kAfInet6, "host", loopback), 0);
+}
+
+TEST(Winsock, ConnectsOverIpv6) {
+  if (!LoopbackServer::HasIpv6Loopback()) GTEST_SKIP() << "no IPv6 loopback on this machine";
+  LoopbackServer server({Send("hi"), CloseConnection()}, LoopbackServer::Family::kIpv6);
+  Started started;
+  Recorder r;
+  SOCKET s = wsock32::socket(kAfInet6, kSockStream, 0);
+  ASSERT_NE(s, INVALID_SOCKET);
+  ASSERT_EQ(wsock32::WSAAsyncSelect(s, r.Handle(), kSocketMessage, kAllEvents), 0);
+  SOCKADDR_IN6 to{};
+  to.sin6_family = static_cast<std::int16_t>(kAfInet6);
+  to.sin6_port = (wsock32::htons)(server.Port());
+  ASSERT_EQ(wsock32::inet_pton(kAfInet6, "::1", to.sin6_addr), 1);
+  EXPECT_EQ(wsock32::connect(s, reinterpret_cast<const SOCKADDR*>(&to), sizeof to), SOCKET_ERROR);
+  EXPECT_EQ(wsock32::WSAGetLastError(), WSAEWOULDBLOCK);
+  ASSERT_TRUE(WaitFor([&] { return r.Count(FD_READ) > 0; }));
+  for (const Note& n : r.notes) EXPECT_EQ(n.error, 0) << n.low;
+  char got[2] = {};
+  EXPECT_EQ(wsock32::recv(s, got, 2, 0), 2);
+  EXPECT_EQ(std::string(got, 2), "hi");
+  wsock32::closesocket(s);
+}
+
 TEST(Winsock, LookupFailuresCarryTheirCode) {
   Started started;
   FakeResolver resolver;
@@ -215,7 +266,7 @@ TEST(Winsock, LookupFailuresCarryTheirCode) {
   ASSERT_TRUE(WaitFor([&] { return r.notes.size() == 1; }));
   EXPECT_EQ(r.notes[0].error, 0);
   const auto* entry = reinterpret_cast<const SERVENT*>(service);
-  EXPECT_EQ(wsock32::ntohs(static_cast<std::uint16_t>(entry->s_port)), 110);
+  EXPECT_EQ((wsock32::ntohs)(static_cast<std::uint16_t>(entry->s_port)), 110);
   EXPECT_STREQ(entry->s_name, "pop3");
   EXPECT_STREQ(entry->s_proto, "tcp");
   // An answer that does not fit the buffer says how much it needs.
@@ -275,7 +326,8 @@ TEST(Winsock, ModuleExportsEveryFunctionByName) {
   for (const char* name :
        {"WSAStartup", "WSACleanup", "WSAGetLastError", "WSAIsBlocking", "WSACancelBlockingCall",
         "WSAAsyncGetHostByName", "WSAAsyncGetServByName", "WSACancelAsyncRequest", "WSAAsyncSelect",
-        "socket", "connect", "send", "recv", "closesocket", "htons", "inet_addr"}) {
+        "socket", "connect", "send", "recv", "closesocket", "htons", "inet_addr",
+        "WSAAsyncGetAddrInfo", "inet_pton"}) {
     EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
   }
   FreeLibrary(module);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "os/winsock.h"
 
@@ -26,9 +27,10 @@ class FakeResolver : public os::NameResolver {
   FakeResolver(const FakeResolver&) = delete;
   FakeResolver& operator=(const FakeResolver&) = delete;
 
+  // Each call adds one more address to the name's answer.
   void AddHost(const std::string& name, std::uint32_t addressNetworkOrder) {
     std::lock_guard guard(m_lock);
-    m_hosts[name] = addressNetworkOrder;
+    m_hosts[name].push_back(os::Ipv4Address(addressNetworkOrder));
   }
   void AddService(const std::string& name, std::uint16_t port) {
     std::lock_guard guard(m_lock);
@@ -60,7 +62,7 @@ class FakeResolver : public os::NameResolver {
     if (it == m_hosts.end()) {
       answer.error = os::WSAHOST_NOT_FOUND;
     } else {
-      answer.addresses.push_back(it->second);
+      answer.addresses = it->second;
     }
     return answer;
   }
@@ -84,7 +86,7 @@ class FakeResolver : public os::NameResolver {
   os::NameResolver* m_previous;
   mutable std::mutex m_lock;
   std::condition_variable m_released;
-  std::map<std::string, std::uint32_t> m_hosts;
+  std::map<std::string, std::vector<os::SOCKADDR_INET>> m_hosts;
   std::map<std::string, std::uint16_t> m_services;
   bool m_blocked = false;
   int m_started = 0;

@@ -33,6 +33,23 @@ int BindLoopback(std::uint16_t& port) {
   return fd;
 }
 
+// The same on [::1]; -1 when the machine has no IPv6 loopback.
+int BindLoopback6(std::uint16_t& port) {
+  int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_addr = in6addr_loopback;
+  socklen_t size = sizeof address;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  port = ntohs(address.sin6_port);
+  return fd;
+}
+
 }  // namespace
 
 ServerStep ReadRequest() { return {ServerStep::Kind::kReadRequest, {}}; }
@@ -53,8 +70,14 @@ std::vector<ServerStep> AnswerBytewise(std::string reply, int micros) {
   return {ReadRequest(), SendBytewise(std::move(reply), micros), CloseConnection()};
 }
 
-LoopbackServer::LoopbackServer(std::vector<ServerStep> script) : m_script(std::move(script)) {
-  m_listen = BindLoopback(m_port);
+LoopbackServer::LoopbackServer(std::vector<ServerStep> script, Family family)
+    : m_script(std::move(script)), m_family(family) {
+  if (family == Family::kIpv6) {
+    m_listen = BindLoopback6(m_port);
+    if (m_listen < 0) throw std::runtime_error("bind to [::1] failed");
+  } else {
+    m_listen = BindLoopback(m_port);
+  }
   if (::listen(m_listen, 8) != 0 || ::pipe2(m_wake, O_CLOEXEC) != 0) {
     ::close(m_listen);
     throw std::runtime_error("listen failed");
@@ -76,7 +99,17 @@ LoopbackServer::~LoopbackServer() {
   ::close(m_wake[1]);
 }
 
-std::string LoopbackServer::HostPort() const { return "127.0.0.1:" + std::to_string(m_port); }
+std::string LoopbackServer::HostPort() const {
+  return (m_family == Family::kIpv6 ? "[::1]:" : "127.0.0.1:") + std::to_string(m_port);
+}
+
+bool LoopbackServer::HasIpv6Loopback() {
+  std::uint16_t port = 0;
+  int fd = BindLoopback6(port);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
 
 std::string LoopbackServer::Url(const std::string& path) const {
   return "http://" + HostPort() + path;

@@ -44,13 +44,18 @@ std::vector<ServerStep> AnswerBytewise(std::string reply, int micros = 200);
 
 class LoopbackServer {
  public:
-  explicit LoopbackServer(std::vector<ServerStep> script);
+  enum class Family { kIpv4, kIpv6 };  // listens on 127.0.0.1, or on [::1]
+
+  explicit LoopbackServer(std::vector<ServerStep> script, Family family = Family::kIpv4);
   ~LoopbackServer();  // stops holding, closes, joins
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
   std::uint16_t Port() const { return m_port; }
-  std::string HostPort() const;  // "127.0.0.1:<port>"
+  std::string HostPort() const;  // "127.0.0.1:<port>" or "[::1]:<port>"
+
+  // Whether this machine can listen on [::1].
+  static bool HasIpv6Loopback();
   std::string Url(const std::string& path = "/") const;
 
   std::vector<std::string> Requests() const;
@@ -68,6 +73,7 @@ class LoopbackServer {
   int m_listen = -1;
   int m_wake[2] = {-1, -1};  // written to when the server stops
   std::uint16_t m_port = 0;
+  Family m_family;
   mutable std::mutex m_lock;
   std::condition_variable m_stopped;
   bool m_stop = false;
