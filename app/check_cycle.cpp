@@ -12,6 +12,7 @@
 #include "app/inbox_scan.h"
 #include "app/long_time.h"
 #include "app/page_lines.h"
+#include "base/host_port.h"
 #include "config/password.h"
 #include "net/socket_errors.h"
 #include "os/message_box.h"
@@ -199,7 +200,7 @@ CheckCycle::Fetch CheckCycle::FetchAccount(CheckContext& c, const std::string& C
   try {
     // A login that cannot be sent (a line break in it) fails its own account only.
     if (!s.Proxy.empty()) {
-      client->SetProxy(s.Proxy + ":" + s.Proxyport);
+      client->SetProxy(base::JoinHostPort(s.Proxy, s.Proxyport));
       client->ProxyUserName = s.Proxyuser;
       client->ProxyPassword = s.Proxypasswd;
     } else {

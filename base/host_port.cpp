@@ -70,4 +70,16 @@ std::optional<HostPort> ParseHostPort(std::string_view text) {
   return split;
 }
 
+std::string JoinHostPort(std::string_view host, std::string_view port) {
+  const bool bracket =
+      host.find(kPortSeparator) != std::string_view::npos && !host.starts_with('[');
+  std::string joined;
+  if (bracket) joined += '[';
+  joined += host;
+  if (bracket) joined += ']';
+  joined += kPortSeparator;
+  joined += port;
+  return joined;
+}
+
 }  // namespace base

@@ -32,4 +32,8 @@ std::optional<HostPort> SplitHostPort(std::string_view text);
 // digits: what a setting may hold.
 std::optional<HostPort> ParseHostPort(std::string_view text);
 
+// host ":" port, with an IPv6 address put in brackets unless it already is:
+// the proxy setting holds its host and its port in two keys.
+std::string JoinHostPort(std::string_view host, std::string_view port);
+
 }  // namespace base

@@ -93,6 +93,7 @@ TEST_F(CheckCycleTest, TheClientGetsTheProxyAndTheLoginAsSet) {
   } cases[] = {
       {"localhost", "8080", "ann", "pw", {"", "localhost:8080", "u", "p", "localhost:8080"}},
       {"", "8080", "ann", "pw", {"", "", "", "", kHost}},
+      {"::1", "3128", "ann", "pw", {"", "[::1]:3128", "u", "p", "[::1]:3128"}},
       {"", "", "a b&c", "p&q r", {"", "", "", "", kHost}},
   };
   for (const Case& c : cases) {

@@ -63,5 +63,23 @@ TEST(HostPort, SplitsEveryFormAndRefusesWhatNamesNoHost) {
   }
 }
 
+TEST(HostPort, JoinBracketsAnIpv6AddressOnce) {
+  struct Case {
+    const char* host;
+    const char* port;
+    const char* joined;
+  } cases[] = {
+      {"proxy.test", "8080", "proxy.test:8080"},
+      {"127.0.0.1", "3128", "127.0.0.1:3128"},
+      {"::1", "3128", "[::1]:3128"},
+      {"[::1]", "3128", "[::1]:3128"},
+      {"fe80::1:2", "", "[fe80::1:2]:"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(JoinHostPort(c.host, c.port), c.joined) << c.host;
+    EXPECT_EQ(SplitHostPort(JoinHostPort(c.host, "80")).value_or(HostPort{}).port, 80) << c.host;
+  }
+}
+
 }  // namespace
 }  // namespace base
