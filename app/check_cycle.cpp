@@ -138,9 +138,8 @@ CheckResult CheckCycle::Walk(CheckContext& c) {
   }
 
   if (c.trayIcon) {
-    base::StringList& icons = c.trayIcon->Animation().Icons();
-    icons.clear();
-    for (const char* frame : kCheckingFrames) icons.push_back(frame);
+    c.trayIcon->Animation().SetIcons(
+        base::StringList(std::begin(kCheckingFrames), std::end(kCheckingFrames)));
     c.trayIcon->Animation().SetInterval(kCheckingFrameMs);
     c.trayIcon->SetState(platform::tsAnimated);
   }

@@ -147,10 +147,7 @@ void TForm3::Timer6Timer() {
   if (NewMailPending) {
     NewMailPending = false;
     NewMailWindow->Label1->setText(FromAnsi("You have " + count + " new E-mail !!"));
-    base::StringList& icons = TrayIcon->Animation().Icons();
-    icons.clear();
-    icons.push_back("HOTICON");
-    icons.push_back(CountIcon(TotalNew));
+    TrayIcon->Animation().SetIcons({"HOTICON", CountIcon(TotalNew)});
     TrayIcon->Animation().SetInterval(kNewMailFrameMs);
     TrayIcon->SetState(platform::tsAnimated);
     NewMailShown = true;
@@ -167,9 +164,7 @@ void TForm3::Timer6Timer() {
   }
   if (NoMailPending) {
     NoMailPending = false;
-    base::StringList& icons = TrayIcon->Animation().Icons();
-    icons.clear();
-    icons.push_back("RICON");
+    TrayIcon->Animation().SetIcons({"RICON"});
     TrayIcon->Animation().SetInterval(kNoMailFrameMs);
     TrayIcon->SetState(platform::tsAnimated);
     TrayIcon->SetHint("You have no mail at " + LastCheckTime);

@@ -15,6 +15,10 @@ namespace app {
 
 int RunTrayProgram(const CommandLine& commandLine, int argc, char** argv,
                    TForm3::CheckCycleFn checkCycle) {
+  // X shared memory makes every repaint wait for the server before the next:
+  // two more wake-ups per frame of the tray's animation, for images of a few
+  // hundred pixels. A user's own setting stands.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication application(argc, argv);
   QApplication::setWindowIcon(SystemTrayShell::IconOf(os::LoadIcon("CICON")));
   QApplication::setApplicationName(QString::fromLatin1(TForm3::kTitle));

@@ -191,7 +191,9 @@ void TrayIcon::StartAnimation() {
   item.SetEnabled(false);
   m_animation.m_frameIndex = 0;
   AnimationStep();
-  if (m_state == tsAnimated) {
+  // A single frame never changes: a timer for it would only wake the program.
+  const bool changes = m_animation.m_icons.size() > 1 || OnAnimation;
+  if (m_state == tsAnimated && changes) {
     item.SetInterval(m_animation.m_interval);
     item.SetEnabled(true);
   }

@@ -12,7 +12,7 @@ void TrayIconAnimation::SetInterval(std::uint32_t ms) {
 
 void TrayIconAnimation::SetIcons(const base::StringList& icons) {
   m_icons = icons;
-  if (m_owner.State() == tsAnimated && m_owner.Active()) m_frameIndex = 0;
+  if (m_owner.State() == tsAnimated && m_owner.Active()) m_owner.StartAnimation();
 }
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 // The animation settings of a tray icon and its frame counter. The frames are
 // icon resource names or icon file names; the list may be edited in place
 // while the icon animates, and the counter carries on over the edited list.
+// An animation of one frame runs no timer (unless OnAnimation wants its
+// steps), so a list that grows from one frame is given with SetIcons.
 namespace platform {
 
 class TrayIcon;
@@ -24,7 +26,7 @@ class TrayIconAnimation {
 
   base::StringList& Icons() { return m_icons; }
   const base::StringList& Icons() const { return m_icons; }
-  // Replaces the list; a running animation goes on from its first frame.
+  // Replaces the list; a running animation starts over from its first frame.
   void SetIcons(const base::StringList& icons);
 
   TrayIconAnimationOptions Options() const { return m_options; }

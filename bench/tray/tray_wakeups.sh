@@ -4,6 +4,7 @@
 # switch (the process went to sleep and was woken), summed over all its threads
 # from /proc/PID/task/*/status.
 #   bench/tray/tray_wakeups.sh [SECONDS]   (default 60 per display)
+#   INBOXER_WAKEUP_MODES="newmail" ...     only the displays named
 # Builds build-bench/ (release, benchmarks on) and runs on a headless X display
 # with a tray host, so the icon really docks.
 set -euo pipefail
@@ -30,7 +31,7 @@ cpu_ticks() {  # PID: user + system clock ticks
 }
 
 printf '%-10s %12s %10s %8s\n' display wakeups/min cpu-ms/min threads
-for mode in idle newmail nomail; do
+for mode in ${INBOXER_WAKEUP_MODES:-idle newmail nomail}; do
   "$program" "$mode" >/dev/null 2>"$state/$mode.err" &
   pid=$!
   sleep 4  # start-up, the start-up step and the notification step are over

@@ -52,6 +52,25 @@ TEST_F(TrayAnimation, OneFrameIsSentToTheShellOnce) {
   EXPECT_EQ(Shown(), Res("RICON"));
 }
 
+TEST_F(TrayAnimation, AnimationThatCannotChangeTheImageRunsNoTimer) {
+  struct Case {
+    const char* name;
+    base::StringList frames;
+  } cases[] = {{"one frame", {"RICON"}}, {"no frame", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    icon->SetState(tsEnabled);
+    Animate(c.frames, 1000);
+    EXPECT_FALSE(icon->Timers().TimerRunning());
+  }
+  // A list that grows starts the steps again.
+  icon->Animation().SetIcons({"HOTICON", "PICON"});
+  EXPECT_TRUE(icon->Timers().TimerRunning());
+  EXPECT_EQ(Shown(), Res("HOTICON"));
+  Pass(1050);
+  EXPECT_EQ(Shown(), Res("PICON"));
+}
+
 TEST_F(TrayAnimation, IdleImageRunsNoTimer) {
   Animate({"CICON", "DICON", "EICON", "FICON", "CICON", "DICON", "EICON", "FICON"}, 150);
   EXPECT_TRUE(icon->Timers().TimerRunning());
@@ -77,7 +96,8 @@ TEST_F(TrayAnimation, ListEditedInPlaceKeepsTheFrameCounter) {
   EXPECT_EQ(Shown(), Res("HOTICON"));
   // Replacing the list as a whole starts it over.
   icon->Animation().SetIcons({"RICON", "GICON"});
-  EXPECT_EQ(icon->Animation().FrameIndex(), 0);
+  EXPECT_EQ(Shown(), Res("RICON"));
+  EXPECT_EQ(icon->Animation().FrameIndex(), 1);
 }
 
 TEST_F(TrayAnimation, EmptyListKeepsTheImageAndMissingFilesAreSkipped) {
