@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# Installs the packages of scripts/packages.txt that are missing (apt-get),
-# and nothing when all are there.
+# Installs the missing packages of the lists named (apt-get), and nothing when
+# all are there.
+#   scripts/ensure-packages.sh [LIST...]   LIST: build (scripts/packages-build.txt)
+#                                          or test (scripts/packages-test.txt);
+#                                          both when none is named
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' "$here/packages.txt")
+[ $# -eq 0 ] && set -- build test
+wanted=()
+for list in "$@"; do
+  file=$here/packages-$list.txt
+  [ -f "$file" ] || { echo "ensure-packages.sh: no package list '$list'" >&2; exit 2; }
+  mapfile -t -O "${#wanted[@]}" wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' "$file")
+done
 missing=()
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
