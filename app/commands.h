@@ -1,13 +1,11 @@
 #pragma once
 
-#include "app/command_line.h"
+#include "check/command_line.h"
 
 namespace app {
 
-constexpr int kExitUsage = 2;
-
 // Runs the command of the command line (the tray program when there is none)
 // and returns the process's exit status.
-int RunCommand(const CommandLine& commandLine, int argc, char** argv);
+int RunCommand(const check::CommandLine& commandLine, int argc, char** argv);
 
 }  // namespace app

@@ -2,20 +2,20 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/commands.h"
+#include "check/command_line.h"
 #include "os/paths.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  app::ParseResult parsed = app::ParseCommandLine(args, os::ExecutableDirectory());
+  check::ParseResult parsed = check::ParseCommandLine(args, os::ExecutableDirectory());
   if (!parsed.commandLine) {
-    std::fprintf(stderr, "inboxer: %s\n\n%s", parsed.error.c_str(), app::UsageText().c_str());
-    return app::kExitUsage;
+    std::fprintf(stderr, "inboxer: %s\n\n%s", parsed.error.c_str(), check::UsageText().c_str());
+    return check::kExitUsage;
   }
-  const app::CommandLine& cl = *parsed.commandLine;
+  const check::CommandLine& cl = *parsed.commandLine;
   if (cl.help) {
-    std::fputs(app::UsageText().c_str(), stdout);
+    std::fputs(check::UsageText().c_str(), stdout);
     return 0;
   }
   if (cl.version) {

@@ -8,8 +8,8 @@
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
 
-#include "app/ansi_text.h"
 #include "app/tray_controller.h"
+#include "check/ansi_text.h"
 
 namespace app {
 
@@ -24,7 +24,7 @@ TForm2::TForm2(TForm3& trayApp, QWidget* parent) : QWidget(parent), m_trayApp(tr
   QFont heading(QStringLiteral("Arial"));
   heading.setBold(true);
   Label1->setFont(heading);
-  StringGrid1 = new QTableWidget(1, AccountGrid::kColumns, this);
+  StringGrid1 = new QTableWidget(1, check::AccountGrid::kColumns, this);
   StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -44,14 +44,14 @@ TForm2::TForm2(TForm3& trayApp, QWidget* parent) : QWidget(parent), m_trayApp(tr
 void TForm2::ShowGrid() {
   const int fixed = Grid.FixedRows();
   StringGrid1->setRowCount(std::max(0, Grid.RowCount() - fixed));
-  for (int col = 0; col < AccountGrid::kColumns; ++col) {
-    const QString title = FromAnsi(Grid.Cells(col, 0));
+  for (int col = 0; col < check::AccountGrid::kColumns; ++col) {
+    const QString title = check::FromAnsi(Grid.Cells(col, 0));
     QTableWidgetItem* header = StringGrid1->horizontalHeaderItem(col);
     if (!header || header->text() != title) {
       StringGrid1->setHorizontalHeaderItem(col, new QTableWidgetItem(title));
     }
     for (int row = fixed; row < Grid.RowCount(); ++row) {
-      const QString text = FromAnsi(Grid.Cells(col, row));
+      const QString text = check::FromAnsi(Grid.Cells(col, row));
       QTableWidgetItem* item = StringGrid1->item(row - fixed, col);
       if (!item) {
         StringGrid1->setItem(row - fixed, col, new QTableWidgetItem(text));
@@ -72,7 +72,7 @@ void TForm2::ShowFirstRow() {
 void TForm2::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   m_trayApp.NewMailShown = false;
-  m_trayApp.TrayIcon->SetHint(kIdleHint);
+  m_trayApp.TrayIcon->SetHint(check::kIdleHint);
   m_trayApp.TrayIcon->SetState(platform::tsEnabled);
   m_trayApp.Timer1->stop();  // periodic checks pause while the window is open
 }

@@ -2,7 +2,7 @@
 
 #include <QtWidgets/QWidget>
 
-#include "app/account_grid.h"
+#include "check/account_grid.h"
 
 class QLabel;
 class QTableWidget;
@@ -24,7 +24,7 @@ class TForm2 : public QWidget {
   // Draws Grid: its title row as the column titles, every other row as a row.
   QTableWidget* StringGrid1;
   // The accounts of the last check, as the check cycle fills them.
-  AccountGrid Grid;
+  check::AccountGrid Grid;
 
   // Marks the first account row and shows the window.
   void ShowFirstRow();

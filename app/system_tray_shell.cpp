@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/ansi_text.h"
+#include "check/ansi_text.h"
 
 namespace app {
 namespace {
@@ -48,7 +48,7 @@ void Trace(os::DWORD message, const os::NotifyIconData& data) {
   std::string line = std::string("inboxer: shell: ") + name;
   if ((data.uFlags & os::NIF_ICON) != 0) line += " icon=" + os::IconSource(data.hIcon);
   if ((data.uFlags & os::NIF_TIP) != 0) line += " tip=" + data.szTip;
-  std::fprintf(stderr, "%s\n", FromAnsi(line).toUtf8().constData());
+  std::fprintf(stderr, "%s\n", check::FromAnsi(line).toUtf8().constData());
   std::fflush(stderr);
 }
 
@@ -128,7 +128,7 @@ void SystemTrayShell::Apply(Entry& entry, const os::NotifyIconData& data) {
     entry.data.hIcon = data.hIcon;
   }
   if ((data.uFlags & os::NIF_TIP) != 0 && data.szTip != entry.data.szTip) {
-    icon.setToolTip(FromAnsi(data.szTip));
+    icon.setToolTip(check::FromAnsi(data.szTip));
     entry.data.szTip = data.szTip;
   }
   // An icon without an image is not shown yet: the desktop would show a gap.
@@ -139,7 +139,7 @@ std::intptr_t SystemTrayShell::Execute(os::HWND, const std::string& operation,
                                        const std::string& file, const std::string&,
                                        const std::string&, int) {
   if (!operation.empty() && operation != "Open" && operation != "open") return kShellFileNotFound;
-  const QUrl url = QUrl::fromUserInput(FromAnsi(file));
+  const QUrl url = QUrl::fromUserInput(check::FromAnsi(file));
   return url.isValid() && QDesktopServices::openUrl(url) ? kShellOk : kShellFileNotFound;
 }
 

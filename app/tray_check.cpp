@@ -5,22 +5,22 @@
 #include <QtWidgets/QApplication>
 #include <memory>
 
-#include "app/ansi_text.h"
-#include "app/check_cycle.h"
 #include "app/connecting_window.h"
 #include "app/new_mail_window.h"
 #include "app/options_window.h"
+#include "check/ansi_text.h"
+#include "check/check_cycle.h"
 
 namespace app {
 namespace {
 
 // The connecting window, the hourglass and the beep of the desktop.
-class WidgetCheckDisplay : public CheckDisplay {
+class WidgetCheckDisplay : public check::CheckDisplay {
  public:
   explicit WidgetCheckDisplay(TForm9* connecting) : m_connecting(connecting) {}
 
   void SetConnectingCaption(const std::string& caption) override {
-    if (m_connecting) m_connecting->setWindowTitle(FromAnsi(caption));
+    if (m_connecting) m_connecting->setWindowTitle(check::FromAnsi(caption));
   }
   void ShowConnecting() override {
     os::App().SetForegroundWindow();
@@ -49,20 +49,20 @@ class TrayCheck : public QObject {
   void Run(TForm3& trayApp) {
     TForm1& options = *trayApp.OptionsWindow;
     WidgetCheckDisplay display(trayApp.ConnectingWindow);
-    CheckContext context{trayApp,
-                         options.LiveSettings(),
-                         options.Profiles(),
-                         options.Table(),
-                         trayApp.NewMailWindow->Grid,
-                         *trayApp.Timer1,
-                         *trayApp.Timer6,
-                         *trayApp.RasDialer,
-                         display,
-                         options.DataDir(),
-                         trayApp.TrayIcon.get(),
-                         &options.PlayerWave(),
-                         {},
-                         {}};
+    check::CheckContext context{trayApp,
+                                options.LiveSettings(),
+                                options.Profiles(),
+                                options.Table(),
+                                trayApp.NewMailWindow->Grid,
+                                *trayApp.Timer1,
+                                *trayApp.Timer6,
+                                *trayApp.RasDialer,
+                                display,
+                                options.DataDir(),
+                                trayApp.TrayIcon.get(),
+                                &options.PlayerWave(),
+                                {},
+                                {}};
     m_cycle.Run(context);
   }
 
@@ -74,7 +74,7 @@ class TrayCheck : public QObject {
 
  private:
   TForm3& m_trayApp;
-  CheckCycle m_cycle;
+  check::CheckCycle m_cycle;
 };
 
 }  // namespace

@@ -8,12 +8,12 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
-#include "app/ansi_text.h"
 #include "app/connecting_window.h"
 #include "app/decorated_menu.h"
 #include "app/new_mail_window.h"
 #include "app/options_window.h"
 #include "base/strings.h"
+#include "check/ansi_text.h"
 #include "os/shell.h"
 
 namespace app {
@@ -83,7 +83,7 @@ TForm3::TForm3(std::unique_ptr<platform::RasDialer> dialer) {
   connect(AboutUs1, &QAction::triggered, this, [this] { AboutUs1Click(); });
   connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
   RasDialer->OnStatusChange = [this](platform::RasDialer&, const std::string& status) {
-    if (ConnectingWindow) ConnectingWindow->Label1->setText(FromAnsi(status));
+    if (ConnectingWindow) ConnectingWindow->Label1->setText(check::FromAnsi(status));
   };
   RasDialer->OnDisconnected = [this](platform::RasDialer&) {
     if (ConnectingWindow) {
@@ -146,7 +146,7 @@ void TForm3::Timer6Timer() {
   const std::string count = base::IntToStr(TotalNew);
   if (NewMailPending) {
     NewMailPending = false;
-    NewMailWindow->Label1->setText(FromAnsi("You have " + count + " new E-mail !!"));
+    NewMailWindow->Label1->setText(check::FromAnsi("You have " + count + " new E-mail !!"));
     TrayIcon->Animation().SetIcons({"HOTICON", CountIcon(TotalNew)});
     TrayIcon->Animation().SetInterval(kNewMailFrameMs);
     TrayIcon->SetState(platform::tsAnimated);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/tray_state.h"
+#include "check/tray_state.h"
 #include "os/application.h"
 #include "platform/ras_dialer.h"
 #include "platform/tray_icon.h"
@@ -26,13 +26,13 @@ class TForm2;
 class TForm9;
 
 // Its tray state (TrayState) is shared with the check cycle.
-class TForm3 : public QWidget, public os::Form, public TrayState {
+class TForm3 : public QWidget, public os::Form, public check::TrayState {
   Q_OBJECT
 
  public:
   using CheckCycleFn = std::function<void(TForm3&)>;
 
-  static constexpr const char* kTitle = kIdleHint;
+  static constexpr const char* kTitle = check::kIdleHint;
   // Where " Visit Our Web-Site" goes.
   static constexpr char kWebSite[] = "http://localhost/inboxer/";
 

@@ -13,7 +13,7 @@
 
 namespace app {
 
-int RunTrayProgram(const CommandLine& commandLine, int argc, char** argv,
+int RunTrayProgram(const check::CommandLine& commandLine, int argc, char** argv,
                    TForm3::CheckCycleFn checkCycle) {
   // X shared memory makes every repaint wait for the server before the next:
   // two more wake-ups per frame of the tray's animation, for images of a few

@@ -3,12 +3,12 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
-#include "app/ansi_text.h"
+#include "check/ansi_text.h"
 
 namespace app {
 
 void WidgetMessageSink::Show(const std::string& text) {
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), FromAnsi(text),
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), check::FromAnsi(text),
                   QMessageBox::Ok);
   box.setObjectName(QStringLiteral("MessageBox"));
   box.exec();

@@ -26,10 +26,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/header_report.h"
-#include "app/inbox_scan.h"
-#include "app/report_file.h"
-#include "app/report_file_name.h"
+#include "check/inbox_scan.h"
+#include "check/report_file.h"
+#include "check/report_file_name.h"
+#include "check/savedata.h"
 #include "tests/support/inbox_page.h"
 
 namespace {
@@ -64,7 +64,7 @@ const std::string& Page() {
 
 void BM_PageLines(benchmark::State& state) {
   for (auto _ : state) {
-    app::PageLines lines = app::PageLines::Borrowing(Page());
+    check::PageLines lines = check::PageLines::Borrowing(Page());
     benchmark::DoNotOptimize(lines.Count());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Page().size()));
@@ -72,9 +72,9 @@ void BM_PageLines(benchmark::State& state) {
 BENCHMARK(BM_PageLines)->Unit(benchmark::kMillisecond);
 
 void BM_InboxScan(benchmark::State& state) {
-  const app::PageLines lines = app::PageLines::Borrowing(Page());
+  const check::PageLines lines = check::PageLines::Borrowing(Page());
   for (auto _ : state) {
-    app::InboxScanResult r = app::InboxScan(lines, kAddress);
+    check::InboxScanResult r = check::InboxScan(lines, kAddress);
     benchmark::DoNotOptimize(r.report.Text().data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Page().size()));
@@ -90,7 +90,7 @@ void BM_Savedata(benchmark::State& state) {
     state.PauseTiming();
     ::sync();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(app::Savedata(dir, "Home", Page(), kAddress).AccountNew);
+    benchmark::DoNotOptimize(check::Savedata(dir, "Home", Page(), kAddress).AccountNew);
   }
   std::filesystem::remove_all(dir);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Page().size()));
@@ -114,11 +114,11 @@ int main(int argc, char** argv) {
       const std::string dataDir = argv[3];
       const auto start = std::chrono::steady_clock::now();
       if (command == "report") {
-        app::ScanOutcome outcome = app::Savedata(dataDir, "Home", body, kAddress);
+        check::ScanOutcome outcome = check::Savedata(dataDir, "Home", body, kAddress);
         std::printf("%d %.2f\n", outcome.AccountNew, MillisecondsSince(start));
       } else {
-        const std::string path = app::ReportFilePath(dataDir, "Home");
-        app::ReplaceReportFile(path, body, os::Takeover::kSwap);
+        const std::string path = check::ReportFilePath(dataDir, "Home");
+        check::ReplaceReportFile(path, body, os::Takeover::kSwap);
         std::printf("%.2f\n", MillisecondsSince(start));
       }
       return 0;

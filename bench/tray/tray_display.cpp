@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: tray_display idle|newmail|nomail\n", stderr);
     return 2;
   }
-  app::CommandLine commandLine;
+  check::CommandLine commandLine;
   return app::RunTrayProgram(commandLine, argc, argv, [mode](app::TForm3& form) {
     if (mode == "idle") return;
     // What the end of a complete check leaves for the notification step.

@@ -10,8 +10,8 @@
 #include "os/application.h"
 #include "os/message_box.h"
 #include "os/shell.h"
-#include "tests/app/damaged_tables.h"
 #include "tests/app_gui/tray_controller_fixture.h"
+#include "tests/check/damaged_tables.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
@@ -68,7 +68,7 @@ TEST(ProgramStart, WhatTheSettingsSayAtStartReachesAMessageBox) {
 }
 
 TEST(ProgramStart, ATableThatCannotBeReadIsShownAndTheProgramRunsWithoutAccounts) {
-  for (const DamagedTable& c : DamagedTables()) {
+  for (const check::testing::DamagedTable& c : check::testing::DamagedTables()) {
     SCOPED_TRACE(c.what);
     testsupport::TempDir dir;
     c.prepare(dir);

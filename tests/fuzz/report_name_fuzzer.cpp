@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/report_file_name.h"
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "check/report_file_name.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ std::optional<std::string> ReadBack(const std::string& name) {
 
 void CheckName(std::string_view description, const std::string& name) {
   if (name.empty()) Fail("empty name", description, name);
-  if (name.size() > app::kMaxReportNameBytes) Fail("name too long", description, name);
+  if (name.size() > check::kMaxReportNameBytes) Fail("name too long", description, name);
   if (name.find('/') != std::string::npos) Fail("name holds '/'", description, name);
   if (name.find('\0') != std::string::npos) Fail("name holds NUL", description, name);
   if (name == "." || name == "..") Fail("name is a directory", description, name);
@@ -73,7 +73,7 @@ void CheckName(std::string_view description, const std::string& name) {
   if (!shortened) {
     auto back = ReadBack(name);
     if (!back || *back != description) Fail("name does not read back", description, name);
-  } else if (description.size() * 3 <= app::kMaxReportNameBytes) {
+  } else if (description.size() * 3 <= check::kMaxReportNameBytes) {
     // Each byte takes three bytes of the name at most.
     Fail("short description shortened", description, name);
   }
@@ -87,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t split = std::min<std::size_t>(data[0], input.size());
   const std::string_view first = input.substr(0, split);
   const std::string_view second = input.substr(split);
-  const std::string firstName = app::ReportFileName(first);
-  const std::string secondName = app::ReportFileName(second);
+  const std::string firstName = check::ReportFileName(first);
+  const std::string secondName = check::ReportFileName(second);
   CheckName(first, firstName);
   CheckName(second, secondName);
   if (first != second && firstName == secondName) Fail("two descriptions share", first, firstName);

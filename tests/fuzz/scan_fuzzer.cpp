@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/inbox_scan.h"
-#include "app/page_lines.h"
 #include "base/exception.h"
 #include "base/strings.h"
+#include "check/inbox_scan.h"
+#include "check/page_lines.h"
 
 namespace {
 
@@ -98,16 +98,16 @@ Reading Reference(std::string_view page) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view page(reinterpret_cast<const char*>(data), size);
   const Reading expected = Reference(page);
-  const app::PageLines lines = app::PageLines::Borrowing(page);
+  const check::PageLines lines = check::PageLines::Borrowing(page);
   if (lines.Count() != Lines(page).size()) Fail("lines", lines.Count(), Lines(page).size());
   try {
-    const app::InboxScanResult result = app::InboxScan(lines, kAddress);
+    const check::InboxScanResult result = check::InboxScan(lines, kAddress);
     if (!expected.count) Fail("a count that is no number was read", result.AccountNew, 0);
     if (result.AccountNew != *expected.count) Fail("count", result.AccountNew, *expected.count);
-    if ((result.AccountStatus == app::kErrorStatus) != expected.error) {
+    if ((result.AccountStatus == check::kErrorStatus) != expected.error) {
       Fail("error status", !result.AccountStatus.empty(), expected.error);
     }
-    const app::ReportLines& report = result.report;
+    const check::ReportLines& report = result.report;
     if (report.Count() != expected.reportLines) {
       Fail("report lines", report.Count(), expected.reportLines);
     }

@@ -1,0 +1,39 @@
+#include "check/account_grid.h"
+
+namespace check {
+
+AccountGrid::AccountGrid() : m_rows(1) {}
+
+void AccountGrid::SetRowCount(int rows) {
+  m_rows.resize(static_cast<std::size_t>(rows < 1 ? 1 : rows));
+  Changed();
+}
+
+bool AccountGrid::Holds(int col, int row) const {
+  return col >= 0 && col < kColumns && row >= 0 && row < RowCount();
+}
+
+const std::string& AccountGrid::Cells(int col, int row) const {
+  static const std::string kEmpty;
+  return Holds(col, row) ? m_rows[static_cast<std::size_t>(row)].cells[col] : kEmpty;
+}
+
+void AccountGrid::SetCells(int col, int row, std::string text) {
+  if (!Holds(col, row)) return;
+  m_rows[static_cast<std::size_t>(row)].cells[col] = std::move(text);
+  Changed();
+}
+
+std::int32_t AccountGrid::NewCount(int row) const {
+  return Holds(0, row) ? m_rows[static_cast<std::size_t>(row)].newCount : 0;
+}
+
+void AccountGrid::SetNewCount(int row, std::int32_t count) {
+  if (Holds(0, row)) m_rows[static_cast<std::size_t>(row)].newCount = count;
+}
+
+void AccountGrid::Changed() {
+  if (OnChange) OnChange();
+}
+
+}  // namespace check

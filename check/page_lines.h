@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "base/exception.h"
+
+namespace check {
+
+// The largest inbox page the program reads, in bytes and in lines. A real
+// inbox page is some tens of kilobytes, and one with thousands of messages
+// stays near a megabyte and some ten thousand lines; the limits only keep a
+// runaway or hostile answer from exhausting memory (a page of nothing but line
+// breaks would otherwise cost some ten bytes of memory for each of its bytes).
+constexpr std::size_t kMaxPageBytes = std::size_t{32} << 20;
+constexpr std::size_t kMaxPageLines = std::size_t{2} << 20;
+
+// A page above the limits: an error of the account that sent it.
+class EPageTooLarge : public base::Exception {
+ public:
+  using Exception::Exception;
+  static EPageTooLarge Bytes(std::size_t size);
+  static EPageTooLarge Lines();
+};
+
+// What a page line holds, found while the page is split, so that the scan
+// copies most table lines without searching them.
+enum PageMark : std::uint8_t {
+  kMarkTableEnd = 1,     // "</table>"
+  kMarkServiceLink = 2,  // "/cgi-bin"
+  kMarkHeaderImage = 4,  // "nf.gif", how every column-title image name ends
+  kMarkNbsp = 8,         // "&nbsp;"
+};
+
+// The inbox page as an ordered list of text lines, split at each CR LF, CR or
+// LF (a final line break makes no empty last line). Every way to make one
+// raises EPageTooLarge above kMaxPageBytes or kMaxPageLines.
+class PageLines {
+ public:
+  PageLines() = default;
+  // Lines of a copy of the text.
+  explicit PageLines(std::string_view text);
+  // Lines of text read into a buffer of its own, which they keep.
+  PageLines(std::unique_ptr<char[]> text, std::size_t size);
+  // Lines of text that the caller keeps, unchanged, for as long as the lines
+  // are used: a large page is not copied.
+  static PageLines Borrowing(std::string_view text);
+
+  std::size_t Count() const { return m_lines.size(); }
+  std::string_view operator[](std::size_t i) const {
+    return {m_text + m_lines[i].begin, m_lines[i].size};
+  }
+  // The PageMark bits of the markers line i holds; exact, never a guess.
+  std::uint8_t Marks(std::size_t i) const { return m_lines[i].marks; }
+  // How many lines hold "/cgi-bin".
+  std::size_t ServiceLinkLines() const { return m_serviceLinkLines; }
+  std::size_t TextSize() const { return m_size; }
+
+ private:
+  // Eight bytes a line: the index of a page of short lines stays a fraction
+  // of the page.
+  struct Line {
+    std::uint32_t begin;
+    std::uint32_t size : 28;
+    std::uint32_t marks : 4;
+  };
+  static_assert(kMaxPageBytes < (std::size_t{1} << 28));
+  void Split();
+  void AddLine(std::size_t begin, std::size_t end, std::uint8_t marks);
+
+  std::unique_ptr<char[]> m_owned;  // empty when borrowing
+  const char* m_text = nullptr;
+  std::size_t m_size = 0;
+  std::vector<Line> m_lines;
+  std::size_t m_serviceLinkLines = 0;
+};
+
+}  // namespace check
