@@ -35,8 +35,7 @@ TForm2::TForm2(TForm3& trayApp, QWidget* parent) : QWidget(parent), m_trayApp(tr
   layout->addWidget(StringGrid1);
   // FormCreate: the titles and one empty row.
   Grid.SetRowCount(2);
-  Grid.SetCells(0, 0, "Profile");
-  Grid.SetCells(1, 0, "Subject");
+  Grid.SetTitles();
   Grid.OnChange = [this] { ShowGrid(); };
   ShowGrid();
 }
@@ -72,8 +71,8 @@ void TForm2::ShowFirstRow() {
 void TForm2::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   m_trayApp.NewMailShown = false;
-  m_trayApp.TrayIcon->SetHint(check::kIdleHint);
-  m_trayApp.TrayIcon->SetState(platform::tsEnabled);
+  m_trayApp.Display->SetHint(check::kIdleHint);
+  m_trayApp.Display->ShowIdle();
   m_trayApp.Timer1->stop();  // periodic checks pause while the window is open
 }
 

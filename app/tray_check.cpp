@@ -59,8 +59,7 @@ class TrayCheck : public QObject {
                                 *trayApp.RasDialer,
                                 display,
                                 options.DataDir(),
-                                trayApp.TrayIcon.get(),
-                                &options.PlayerWave(),
+                                trayApp.Display.get(),
                                 {},
                                 {}};
     m_cycle.Run(context);

@@ -21,8 +21,6 @@ namespace {
 
 constexpr int kStoredCheckIntervalMs = 10176;  // replaced by the settings before the loop runs
 constexpr int kStepDelayMs = 500;              // start-up step and notification step
-constexpr std::uint32_t kNewMailFrameMs = 500;
-constexpr std::uint32_t kNoMailFrameMs = 1000;
 constexpr int kOffScreenLeft = 100000;
 constexpr int kMenuCursorOffset = 5;
 
@@ -50,6 +48,8 @@ TForm3::TForm3(std::unique_ptr<platform::RasDialer> dialer) {
   setAttribute(Qt::WA_DontShowOnScreen);
 
   TrayIcon = std::make_unique<platform::TrayIcon>(this);
+  Display = std::make_unique<check::TrayIconDisplay>(
+      *TrayIcon, [this]() -> platform::TPlayerWave& { return OptionsWindow->PlayerWave(); });
   Timer1 = MakeTimer(this, "Timer1", kStoredCheckIntervalMs);
   RasDialer = dialer ? std::move(dialer) : std::make_unique<platform::RasDialer>();
   Timer2 = MakeTimer(this, "Timer2", kStepDelayMs);
@@ -112,7 +112,7 @@ void TForm3::FormShow() {
   TrayIcon->SetIcon(icon);
   TrayIcon->SetDisabledIcon(icon);
   TrayIcon->Animation().SetOptions(platform::aoIconsInExe);
-  TrayIcon->SetState(platform::tsEnabled);
+  Display->ShowIdle();
   move(kOffScreenLeft, y());
   NewMailShown = false;
   if (FirstShow) {
@@ -134,12 +134,6 @@ void TForm3::Timer2Timer() {
   if (OptionsWindow->LiveSettings().StartCheck) Timer1Timer();
 }
 
-const char* TForm3::CountIcon(std::int32_t totalNew) {
-  static const char* const kCountIcons[] = {"GICON", "HICON", "IICON", "JICON", "KICON",
-                                            "LICON", "MICON", "NICON", "OICON"};
-  return totalNew >= 1 && totalNew <= 9 ? kCountIcons[totalNew - 1] : "PICON";
-}
-
 void TForm3::Timer6Timer() {
   Timer6->stop();
   const Settings& settings = OptionsWindow->LiveSettings();
@@ -147,27 +141,17 @@ void TForm3::Timer6Timer() {
   if (NewMailPending) {
     NewMailPending = false;
     NewMailWindow->Label1->setText(check::FromAnsi("You have " + count + " new E-mail !!"));
-    TrayIcon->Animation().SetIcons({"HOTICON", CountIcon(TotalNew)});
-    TrayIcon->Animation().SetInterval(kNewMailFrameMs);
-    TrayIcon->SetState(platform::tsAnimated);
+    Display->ShowNewMail(TotalNew, LastCheckTime);
     NewMailShown = true;
-    TrayIcon->SetHint("Double click to view " + count + " new mail at " + LastCheckTime);
     if (settings.AutoCheck) Timer1->start();
   }
   if (SoundPending) {
     SoundPending = false;
-    platform::TPlayerWave& player = OptionsWindow->PlayerWave();
-    player.WaveName = settings.Playfile;
-    player.Async = true;
-    player.Loop = settings.Loopcheck;
-    player.Play();
+    Display->PlaySound(settings.Playfile, settings.Loopcheck);
   }
   if (NoMailPending) {
     NoMailPending = false;
-    TrayIcon->Animation().SetIcons({"RICON"});
-    TrayIcon->Animation().SetInterval(kNoMailFrameMs);
-    TrayIcon->SetState(platform::tsAnimated);
-    TrayIcon->SetHint("You have no mail at " + LastCheckTime);
+    Display->ShowNoMail(LastCheckTime);
     if (settings.AutoCheck) Timer1->start();
   }
 }
@@ -203,11 +187,7 @@ void TForm3::TrayIconDblClick() {
 
 void TForm3::TrayIconMouseEnter() { nreset(); }
 
-void TForm3::nreset() {
-  platform::TPlayerWave& player = OptionsWindow->PlayerWave();
-  player.Stop();
-  player.Loop = false;
-}
+void TForm3::nreset() { Display->StopSound(); }
 
 void TForm3::CheckEmail1Click() {
   ByHand = true;

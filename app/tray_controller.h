@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "check/tray_display.h"
 #include "check/tray_state.h"
 #include "os/application.h"
 #include "platform/ras_dialer.h"
@@ -44,6 +45,8 @@ class TForm3 : public QWidget, public os::Form, public check::TrayState {
 
   // Components, in the form's order.
   std::unique_ptr<platform::TrayIcon> TrayIcon;
+  // What the icon shows and the player plays, for the check and the windows.
+  std::unique_ptr<check::TrayDisplay> Display;
   QTimer* Timer1;
   std::unique_ptr<platform::RasDialer> RasDialer;
   QTimer* Timer2;
@@ -81,7 +84,6 @@ class TForm3 : public QWidget, public os::Form, public check::TrayState {
   void Exit1Click();
 
   // The image resource of the second new-mail frame for a count.
-  static const char* CountIcon(std::int32_t totalNew);
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -24,6 +24,11 @@ void AccountGrid::SetCells(int col, int row, std::string text) {
   Changed();
 }
 
+void AccountGrid::SetTitles() {
+  SetCells(0, 0, kTitleProfile);
+  SetCells(1, 0, kTitleSubject);
+}
+
 std::int32_t AccountGrid::NewCount(int row) const {
   return Holds(0, row) ? m_rows[static_cast<std::size_t>(row)].newCount : 0;
 }

@@ -17,6 +17,8 @@ namespace check {
 class AccountGrid {
  public:
   static constexpr int kColumns = 2;
+  static constexpr char kTitleProfile[] = "Profile";
+  static constexpr char kTitleSubject[] = "Subject";
 
   AccountGrid();
 
@@ -31,6 +33,9 @@ class AccountGrid {
   void SetCells(int col, int row, std::string text);
   std::int32_t NewCount(int row) const;
   void SetNewCount(int row, std::int32_t count);
+
+  // Writes the titles into row 0.
+  void SetTitles();
 
   // After every change, for the window that draws the grid.
   std::function<void()> OnChange;

@@ -99,7 +99,7 @@ int RunCheckCommand(const CommandLine& commandLine, int argc, char** argv) {
   NoCheckDisplay display;
   CheckContext context{state,   settings, profiles, table,   grid,
                        timer1,  timer6,   dialer,   display, commandLine.dataDir,
-                       nullptr, nullptr,  {},       {}};
+                       nullptr, {},       {}};
   CheckCycle cycle;
   const CheckResult result = cycle.Run(context);
   timer1.stop();

@@ -4,14 +4,13 @@
 #include <string>
 
 #include "check/account_grid.h"
+#include "check/tray_display.h"
 #include "check/tray_state.h"
 #include "config/profile_list.h"
 #include "config/profile_table.h"
 #include "config/settings.h"
 #include "net/http_client.h"
-#include "platform/player_wave.h"
 #include "platform/ras_dialer.h"
-#include "platform/tray_icon.h"
 
 class QTimer;
 
@@ -53,9 +52,8 @@ struct CheckContext {
   QTimer& Timer6;  // the notification step, 500 ms after a complete check
   platform::RasDialer& dialer;
   CheckDisplay& display;
-  std::string dataDir;                      // ends in '/'
-  platform::TrayIcon* trayIcon = nullptr;   // none on the command line
-  platform::TPlayerWave* player = nullptr;  // none on the command line
+  std::string dataDir;          // ends in '/'
+  TrayDisplay* tray = nullptr;  // none on the command line
   // The time of day as LastCheckTime holds it; LongTimeOfDay when not set.
   std::function<std::string()> timeOfDay;
   // Performs the configured client's request (HttpClient::Get); tests answer

@@ -20,13 +20,6 @@
 namespace check {
 namespace {
 
-constexpr char kTitleProfile[] = "Profile";
-constexpr char kTitleSubject[] = "Subject";
-constexpr std::uint32_t kCheckingFrameMs = 150;
-// The checking animation: the four frames, twice.
-constexpr const char* kCheckingFrames[] = {"CICON", "DICON", "EICON", "FICON",
-                                           "CICON", "DICON", "EICON", "FICON"};
-
 // The failures that cost one account its fetch, not the whole cycle.
 bool IsAccountError(const base::Exception& e) {
   return dynamic_cast<const net::ESocketError*>(&e) ||
@@ -44,9 +37,9 @@ std::int32_t AddCount(std::int32_t total, std::int32_t count) {
 }
 
 void RestoreIdleTray(CheckContext& c) {
-  if (!c.trayIcon) return;
-  c.trayIcon->SetState(platform::tsEnabled);
-  c.trayIcon->SetHint(kIdleHint);
+  if (!c.tray) return;
+  c.tray->ShowIdle();
+  c.tray->SetHint(kIdleHint);
 }
 
 // Closes the connecting window and restores the cursor however the dial ends.
@@ -109,18 +102,14 @@ void CheckCycle::Abort() {
 
 CheckResult CheckCycle::Walk(CheckContext& c) {
   const config::Settings& s = c.settings;
-  if (c.player) {
-    c.player->Stop();
-    c.player->Loop = false;
-  }
+  if (c.tray) c.tray->StopSound();
   c.state.TotalNew = 0;
   c.Timer1.stop();
   // A fresh grid: the title row and one empty row for the first account.
   c.grid.SetRowCount(1);
   c.grid.SetRowCount(2);
   c.grid.SetFixedRows(1);
-  c.grid.SetCells(0, 0, kTitleProfile);
-  c.grid.SetCells(1, 0, kTitleSubject);
+  c.grid.SetTitles();
 
   const base::StringList& entries = c.profiles.entries;
   // A blank description sorts first; the accounts after it are still accounts.
@@ -137,12 +126,7 @@ CheckResult CheckCycle::Walk(CheckContext& c) {
     if (!Dial(c, reason)) return {CheckEnd::kDialFailed, 0, reason};
   }
 
-  if (c.trayIcon) {
-    c.trayIcon->Animation().SetIcons(
-        base::StringList(std::begin(kCheckingFrames), std::end(kCheckingFrames)));
-    c.trayIcon->Animation().SetInterval(kCheckingFrameMs);
-    c.trayIcon->SetState(platform::tsAnimated);
-  }
+  if (c.tray) c.tray->ShowChecking();
 
   CheckResult result;
   const int accounts = c.profiles.ProfileCount;
@@ -153,7 +137,7 @@ CheckResult CheckCycle::Walk(CheckContext& c) {
     const std::string CurrentProfile = index < entries.size() ? entries[index] : std::string();
     // A position without a description is a profile the options window is adding.
     if (CurrentProfile.empty()) continue;
-    if (c.trayIcon) c.trayIcon->SetHint("Checking " + CurrentProfile);
+    if (c.tray) c.tray->SetHint("Checking " + CurrentProfile);
     c.table.FindProfile(CurrentProfile);
     const std::string login = c.table.GetField(config::kFieldName);
     const std::string stored = c.table.GetField(config::kFieldPassword);
@@ -238,7 +222,7 @@ void CheckCycle::Finish(CheckContext& c) {
     c.dialer.HangUp();
     hungUp = true;
   }
-  if (c.trayIcon) c.trayIcon->SetState(platform::tsEnabled);
+  if (c.tray) c.tray->ShowIdle();
   c.state.LastCheckTime = c.timeOfDay ? c.timeOfDay() : LongTimeOfDay();
   if (c.state.TotalNew > 0) {
     if (s.PlayCheck && !s.Playfile.empty()) c.state.SoundPending = true;

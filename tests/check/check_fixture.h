@@ -14,6 +14,8 @@
 #include "net/socket_errors.h"
 #include "os/message_box.h"
 #include "os/shell.h"
+#include "platform/player_wave.h"
+#include "platform/tray_icon.h"
 #include "tests/support/temp_dir.h"
 
 namespace check::testing {
@@ -94,19 +96,8 @@ class CheckFixture : public ::testing::Test {
   }
 
   CheckContext Context() {
-    return {state,
-            settings,
-            profiles,
-            table,
-            grid,
-            Timer1,
-            Timer6,
-            dialer,
-            display,
-            dataDir,
-            &tray,
-            &player,
-            [] { return std::string(kTime); },
+    return {state,  settings, profiles, table,   grid,         Timer1,
+            Timer6, dialer,   display,  dataDir, &trayDisplay, [] { return std::string(kTime); },
             fetch};
   }
 
@@ -143,6 +134,7 @@ class CheckFixture : public ::testing::Test {
   FakeForm form;
   platform::TrayIcon tray{&form};
   SilentPlayer player;
+  TrayIconDisplay trayDisplay{tray, [this]() -> platform::TPlayerWave& { return player; }};
   os::RecordingMessageSink messages;
   std::function<void(net::HttpClient&)> fetch;  // none: the real Get
   CheckCycle cycle;
