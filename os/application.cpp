@@ -17,15 +17,15 @@ Application* SetApplication(Application* app) {
   return previous == &g_headless ? nullptr : previous;
 }
 
-void HeadlessApplication::Minimize() {
-  if (iconic) return;
-  iconic = true;
+void Application::Minimize() {
+  if (m_iconic) return;
+  m_iconic = true;
   if (OnMinimize) OnMinimize();
 }
 
-void HeadlessApplication::Restore() {
-  if (!iconic) return;
-  iconic = false;
+void Application::Restore() {
+  if (!m_iconic) return;
+  m_iconic = false;
   if (OnRestore) OnRestore();
 }
 
