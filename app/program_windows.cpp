@@ -10,7 +10,7 @@ ProgramWindows::ProgramWindows(const std::string& dataDir,
                                std::unique_ptr<os::MessageSink> messages,
                                TForm3::CheckCycleFn checkCycle,
                                std::unique_ptr<platform::RasDialer> dialer)
-    : m_messages(std::move(messages)), m_previousMessages(os::SetMessageSink(m_messages.get())) {
+    : m_messages(std::move(messages)), m_messagesInstalled(std::in_place, m_messages.get()) {
   trayApp = std::make_unique<TForm3>(std::move(dialer));
   trayApp->CheckCycle = checkCycle ? std::move(checkCycle) : MakeTrayCheckCycle(*trayApp);
   newMail = std::make_unique<TForm2>(*trayApp);
@@ -22,8 +22,7 @@ ProgramWindows::ProgramWindows(const std::string& dataDir,
 }
 
 void ProgramWindows::EndMessageBoxes() {
-  if (!m_messages) return;
-  os::SetMessageSink(m_previousMessages);
+  m_messagesInstalled.reset();
   m_messages.reset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/connecting_window.h"
@@ -8,6 +9,7 @@
 #include "app/options_window.h"
 #include "app/tray_controller.h"
 #include "os/message_box.h"
+#include "os/seam.h"
 
 namespace app {
 
@@ -33,7 +35,7 @@ class ProgramWindows {
 
  private:
   std::unique_ptr<os::MessageSink> m_messages;
-  os::MessageSink* m_previousMessages = nullptr;
+  std::optional<os::ScopedInstall<os::MessageSink, os::SetMessageSink>> m_messagesInstalled;
 
  public:
   std::unique_ptr<TForm3> trayApp;

@@ -10,6 +10,7 @@
 #include "app/widget_application.h"
 #include "app/widget_message_sink.h"
 #include "config/stale_files.h"
+#include "os/seam.h"
 
 namespace app {
 
@@ -27,11 +28,11 @@ int RunTrayProgram(const check::CommandLine& commandLine, int argc, char** argv,
 
   // The desktop's services outlive every window that calls them.
   SystemTrayShell shell;
-  os::SetShell(&shell);
+  os::ScopedInstall<os::Shell, os::SetShell> shellInstalled(&shell);
   DesktopInput input;
-  os::SetInputSource(&input);
+  os::ScopedInstall<os::InputSource, os::SetInputSource> inputInstalled(&input);
   WidgetApplication desktop;
-  os::SetApplication(&desktop);
+  os::ScopedInstall<os::Application, os::SetApplication> desktopInstalled(&desktop);
 
   // What a killed run left half-written never becomes a file of its own.
   config::RemoveStaleTemporaryFiles(commandLine.dataDir);
@@ -51,9 +52,6 @@ int RunTrayProgram(const check::CommandLine& commandLine, int argc, char** argv,
     shell.SetContextMenu(nullptr);
     desktop.SetMainForm(nullptr);
   }
-  os::SetApplication(nullptr);
-  os::SetInputSource(nullptr);
-  os::SetShell(nullptr);
   return status;
 }
 

@@ -6,18 +6,6 @@
 
 namespace app {
 
-void WidgetApplication::Minimize() {
-  if (m_iconic) return;
-  m_iconic = true;
-  if (OnMinimize) OnMinimize();
-}
-
-void WidgetApplication::Restore() {
-  if (!m_iconic) return;
-  m_iconic = false;
-  if (OnRestore) OnRestore();
-}
-
 void WidgetApplication::SetForegroundWindow() {
   if (QWidget* window = QApplication::activeWindow()) window->raise();
 }

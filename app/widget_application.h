@@ -7,16 +7,13 @@ class QWidget;
 
 // The application services on a Linux desktop. The main form is never put on
 // the screen (it only carries the program), so the program has no taskbar
-// button to hide and minimising it only changes its state.
+// button to hide.
 namespace app {
 
 class WidgetApplication : public os::Application {
  public:
   void SetMainForm(QWidget* form) { m_mainForm = form; }
 
-  void Minimize() override;
-  void Restore() override;
-  bool IsIconic() const override { return m_iconic; }
   void ShowWindow(int) override {}
   void SetForegroundWindow() override;
   bool IsMainFormVisible() const override;
@@ -25,7 +22,6 @@ class WidgetApplication : public os::Application {
 
  private:
   QWidget* m_mainForm = nullptr;
-  bool m_iconic = false;
 };
 
 // The pointer and the keys as the desktop reports them.

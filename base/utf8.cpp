@@ -6,14 +6,16 @@
 namespace base {
 namespace {
 
-// The characters of Windows-1252 at 0x80 to 0x9F; the five bytes it leaves
-// undefined stand for the C1 controls of the same value, as Windows reads them.
-constexpr std::array<char32_t, 32> kAnsiHighControls = {
+// The bytes where Latin-1 has its C1 controls.
+constexpr unsigned char kFirstC1 = 0x80;
+constexpr unsigned char kLastC1 = 0x9F;
+// What Windows-1252 has there instead: the euro sign, typographic quotes and
+// dashes, and a few letters. The five bytes it leaves undefined stand for the
+// C1 controls of the same value, as Windows reads them.
+constexpr std::array<char32_t, kLastC1 - kFirstC1 + 1> kAnsiBeyondLatin1 = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-constexpr unsigned char kFirstHighControl = 0x80;
-constexpr unsigned char kLastHighControl = 0x9F;
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -61,18 +63,18 @@ std::optional<char32_t> NextCodePoint(std::string_view s, std::size_t& pos) {
 }  // namespace
 
 char32_t AnsiToCodePoint(unsigned char c) {
-  if (c >= kFirstHighControl && c <= kLastHighControl) {
-    return kAnsiHighControls[c - kFirstHighControl];
+  if (c >= kFirstC1 && c <= kLastC1) {
+    return kAnsiBeyondLatin1[c - kFirstC1];
   }
   return c;  // ASCII and Latin-1
 }
 
 std::optional<char> CodePointToAnsi(char32_t cp) {
-  if (cp < kFirstHighControl || (cp > kLastHighControl && cp <= 0xFF)) {
+  if (cp < kFirstC1 || (cp > kLastC1 && cp <= 0xFF)) {
     return static_cast<char>(cp);
   }
-  for (std::size_t i = 0; i < kAnsiHighControls.size(); ++i) {
-    if (kAnsiHighControls[i] == cp) return static_cast<char>(kFirstHighControl + i);
+  for (std::size_t i = 0; i < kAnsiBeyondLatin1.size(); ++i) {
+    if (kAnsiBeyondLatin1[i] == cp) return static_cast<char>(kFirstC1 + i);
   }
   return std::nullopt;
 }

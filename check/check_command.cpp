@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "check/check_cycle.h"
 #include "os/message_box.h"
+#include "os/seam.h"
 
 namespace check {
 namespace {
@@ -25,18 +26,13 @@ const char* const kCheckUsage =
 // Messages as their text, one a line, in the terminal's UTF-8.
 class TerminalMessageSink : public os::MessageSink {
  public:
-  TerminalMessageSink() : m_previous(os::SetMessageSink(this)) {}
-  ~TerminalMessageSink() override { os::SetMessageSink(m_previous); }
-  TerminalMessageSink(const TerminalMessageSink&) = delete;
-  TerminalMessageSink& operator=(const TerminalMessageSink&) = delete;
-
   void Show(const std::string& text) override {
     std::fprintf(stderr, "%s\n", base::AnsiToUtf8(text).c_str());
     std::fflush(stderr);
   }
 
  private:
-  os::MessageSink* m_previous;
+  os::ScopedInstall<os::MessageSink, os::SetMessageSink> m_installed{this};
 };
 
 const char* EarlyEnd(CheckEnd end) {

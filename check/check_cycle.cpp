@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "base/host_port.h"
 #include "check/ansi_text.h"
@@ -13,7 +14,7 @@
 #include "check/long_time.h"
 #include "check/page_lines.h"
 #include "check/savedata.h"
-#include "config/password.h"
+#include "config/profile.h"
 #include "net/socket_errors.h"
 #include "os/message_box.h"
 
@@ -138,12 +139,9 @@ CheckResult CheckCycle::Walk(CheckContext& c) {
     // A position without a description is a profile the options window is adding.
     if (CurrentProfile.empty()) continue;
     if (c.tray) c.tray->SetHint("Checking " + CurrentProfile);
-    c.table.FindProfile(CurrentProfile);
-    const std::string login = c.table.GetField(config::kFieldName);
-    const std::string stored = c.table.GetField(config::kFieldPassword);
-    if (!config::StoredCheck(stored)) continue;
-    const std::string password = config::StoredPasswordText(stored);
-    switch (FetchAccount(c, CurrentProfile, login, password)) {
+    const std::optional<config::Profile> profile = config::ReadProfile(c.table, CurrentProfile);
+    if (!profile || !profile->Check) continue;
+    switch (FetchAccount(c, CurrentProfile, profile->Name, profile->Password)) {
       case Fetch::kFetched:
         break;
       case Fetch::kFailed:

@@ -3,6 +3,10 @@
 #include <QtCore/QTimer>
 #include <algorithm>
 #include <filesystem>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "base/exception.h"
 #include "base/host_port.h"
@@ -16,21 +20,119 @@ namespace {
 constexpr char kTrue[] = "true";
 constexpr char kFalse[] = "false";
 
-// Written with "false" when the file is created and never read or written again.
-constexpr char kPopCheckKey[] = "PopCheck";
-constexpr char kPopCheckValue[] = "false";
-
 // A new file is the user's alone: it may hold the proxy password as plain
 // text. An existing file keeps the mode it has.
 constexpr mode_t kSettingsFileMode = 0600;
 
 std::string UnableToWriteMessage(const std::string& path) { return "Unable to write to " + path; }
 
-std::string LoginHostMessage(const std::string& text) {
-  return "'" + text + "' is not a valid LoginHost value";
+std::string InvalidValueMessage(const std::string& text, const char* key) {
+  return "'" + text + "' is not a valid " + std::string(key) + " value";
 }
 
-// The section [Options] of one file, with the conversions of its values.
+// How a key's value is stored, and what a bad stored value costs.
+enum class Kind {
+  kBoolean,         // kTrue or kFalse
+  kInteger,         // decimal; a text that is no whole number is shown and the default kept
+  kPhoneBookEntry,  // 0 (none) or a position from 1, read by the profile files' integer
+                    // rule; a position off the phone book is shown and becomes 0
+  kString,          // as typed
+  kHost,            // host[:port]; any other text is shown and the default kept
+};
+
+// Where a key's value lives in Settings.
+template <typename T>
+struct Field {
+  T (*get)(const Settings&);
+  void (*set)(Settings&, T);  // nullptr: the key is no setting
+};
+using AnyField = std::variant<Field<bool>, Field<int>, Field<std::string>>;
+
+template <auto member>
+constexpr auto Member() {
+  using T = std::remove_cvref_t<decltype(std::declval<Settings&>().*member)>;
+  return Field<T>{[](const Settings& s) -> T { return s.*member; },
+                  [](Settings& s, T value) { s.*member = std::move(value); }};
+}
+
+// A value whose setter keeps the rules of Settings.
+template <auto getter, auto setter>
+constexpr auto Accessors() {
+  using T = std::invoke_result_t<decltype(getter), const Settings&>;
+  return Field<T>{[](const Settings& s) -> T { return (s.*getter)(); },
+                  [](Settings& s, T value) { (s.*setter)(value); }};
+}
+
+// PopCheck is written "false" with the first-run file and never read or
+// written again.
+constexpr Field<bool> kNoSetting = {[](const Settings&) { return false; }, nullptr};
+
+struct Key {
+  const char* name;
+  Kind kind;
+  AnyField field;    // its default is its value in a default Settings
+  int firstRun = 0;  // its place in the first-run file, from 1; 0: not there
+};
+
+// Every key of [Options], in the order a save writes them to a file that has
+// none of them, which is also the order a load reads them: NoHangup before
+// Hangup, so that a file with both set loads as Hangup alone.
+constexpr Key kKeys[] = {
+    {"AutoCheck", Kind::kBoolean, Member<&Settings::AutoCheck>(), 1},
+    {"PlayCheck", Kind::kBoolean, Member<&Settings::PlayCheck>(), 3},
+    {"StartCheck", Kind::kBoolean, Member<&Settings::StartCheck>()},
+    {"Internet", Kind::kBoolean, Member<&Settings::Internet>(), 6},
+    {"Time", Kind::kInteger, Accessors<&Settings::Time, &Settings::SetTime>(), 2},
+    {"Playfile", Kind::kString, Member<&Settings::Playfile>(), 5},
+    {"Proxy", Kind::kString, Member<&Settings::Proxy>()},
+    {"Proxyport", Kind::kString, Member<&Settings::Proxyport>()},
+    {"Proxyuser", Kind::kString, Member<&Settings::Proxyuser>()},
+    {"Proxypasswd", Kind::kString, Member<&Settings::Proxypasswd>()},
+    {"RAS", Kind::kPhoneBookEntry, Member<&Settings::RAS>(), 7},
+    {"Loopcheck", Kind::kBoolean, Member<&Settings::Loopcheck>()},
+    {"NoHangup", Kind::kBoolean, Accessors<&Settings::NoHangup, &Settings::SetNoHangup>()},
+    {"Hangup", Kind::kBoolean, Accessors<&Settings::Hangup, &Settings::SetHangup>()},
+    {"CheckOnline", Kind::kBoolean, Member<&Settings::CheckOnline>()},
+    {"DbClickCheck", Kind::kBoolean, Member<&Settings::DbClickCheck>()},
+    {"LoginHost", Kind::kHost, Member<&Settings::LoginHost>()},
+    {"PopCheck", Kind::kBoolean, kNoSetting, 4},
+};
+
+bool IsSetting(const Key& key) {
+  return std::visit([](const auto& field) { return field.set != nullptr; }, key.field);
+}
+
+template <typename T>
+T Get(const Key& key, const Settings& settings) {
+  return std::get<Field<T>>(key.field).get(settings);
+}
+
+template <typename T>
+void Set(const Key& key, Settings& settings, T value) {
+  std::get<Field<T>>(key.field).set(settings, std::move(value));
+}
+
+const Settings& Defaults() {
+  static const Settings defaults;
+  return defaults;
+}
+
+// The value of key in settings as the file holds it.
+std::string StoredText(const Key& key, const Settings& settings) {
+  switch (key.kind) {
+    case Kind::kBoolean:
+      return Get<bool>(key, settings) ? kTrue : kFalse;
+    case Kind::kInteger:
+    case Kind::kPhoneBookEntry:
+      return base::IntToStr(Get<int>(key, settings));
+    case Kind::kString:
+    case Kind::kHost:
+      break;
+  }
+  return Get<std::string>(key, settings);
+}
+
+// The section [Options] of one file.
 class SettingsFile {
  public:
   explicit SettingsFile(std::string path) : m_path(std::move(path)) {}
@@ -39,9 +141,6 @@ class SettingsFile {
 
   std::string ReadString(const char* key, const std::string& fallback) const {
     return os::GetPrivateProfileString(kSettingsSection, key, fallback, m_path);
-  }
-  bool ReadBool(const char* key, bool fallback) const {
-    return ReadString(key, fallback ? kTrue : kFalse) == kTrue;
   }
   int ReadInteger(const char* key, int fallback) const {
     return os::GetPrivateProfileInt(kSettingsSection, key, fallback, m_path);
@@ -58,11 +157,9 @@ class SettingsWrite {
   explicit SettingsWrite(const std::string& path)
       : m_path(path), m_batch(path, kSettingsFileMode) {}
 
-  void WriteString(const char* key, const std::string& value) {
-    if (!m_batch.WriteString(kSettingsSection, key, value)) Refused();
+  void Write(const Key& key, const Settings& settings) {
+    if (!m_batch.WriteString(kSettingsSection, key.name, StoredText(key, settings))) Refused();
   }
-  void WriteBool(const char* key, bool value) { WriteString(key, value ? kTrue : kFalse); }
-  void WriteInteger(const char* key, int value) { WriteString(key, base::IntToStr(value)); }
   void Commit() {
     if (!m_batch.Commit()) Refused();
   }
@@ -75,68 +172,63 @@ class SettingsWrite {
 };
 
 void WriteFirstRunFile(const std::string& path) {
-  const Settings defaults;
+  std::vector<const Key*> keys;
+  for (const Key& key : kKeys) {
+    if (key.firstRun > 0) keys.push_back(&key);
+  }
+  std::ranges::sort(keys, {}, &Key::firstRun);
   SettingsWrite file(path);
-  file.WriteBool("AutoCheck", defaults.AutoCheck);
-  file.WriteInteger("Time", defaults.Time());
-  file.WriteBool("PlayCheck", defaults.PlayCheck);
-  file.WriteString(kPopCheckKey, kPopCheckValue);
-  file.WriteString("Playfile", defaults.Playfile);
-  file.WriteBool("Internet", defaults.Internet);
-  file.WriteInteger("RAS", defaults.RAS);
+  for (const Key* key : keys) file.Write(*key, Defaults());
   file.Commit();
 }
 
-// A bad stored value costs that value only: it is shown, replaced by its
-// built-in default, and loading goes on. Giving up at the first one would
-// leave the rest of the options at their defaults, the check timer unarmed
-// and the profile table closed for the whole run.
-std::optional<std::string> ReadSettingsFile(const SettingsFile& file, Settings& settings,
-                                            const base::StringList& phoneBook) {
-  settings.AutoCheck = file.ReadBool("AutoCheck", true);
-  settings.PlayCheck = file.ReadBool("PlayCheck", false);
-  settings.StartCheck = file.ReadBool("StartCheck", true);
-
-  std::string timeText = file.ReadString("Time", base::IntToStr(kDefaultTime));
-  std::optional<std::int32_t> time = base::TryStrToInt(timeText);
-  if (!time) os::ShowMessage(base::InvalidIntegerMessage(timeText));
-  settings.SetTime(time.value_or(kDefaultTime));
-
-  settings.Playfile = file.ReadString("Playfile", "");
-  settings.Proxy = file.ReadString("Proxy", "");
-  settings.Proxyport = file.ReadString("Proxyport", "");
-  settings.Proxyuser = file.ReadString("Proxyuser", "");
-  settings.Proxypasswd = file.ReadString("Proxypasswd", "");
-  settings.Internet = file.ReadBool("Internet", false);
-
-  std::optional<std::string> service;
-  long long ras = file.ReadInteger("RAS", 0);
-  if (ras != 0) {
-    if (ras < 1 || ras > static_cast<long long>(phoneBook.size())) {
-      os::ShowMessage(base::ListIndexMessage(ras - 1));
-      ras = 0;
-    } else {
-      service = phoneBook[static_cast<std::size_t>(ras - 1)];
+// Reads one key into settings; a phone-book entry also names the dialer's
+// Service. A bad stored value costs that value only: it is shown, replaced
+// by its built-in default, and loading goes on. Giving up at the first one
+// would leave the rest of the options at their defaults, the check timer
+// unarmed and the profile table closed for the whole run.
+void ReadKey(const SettingsFile& file, const Key& key, Settings& settings,
+             const base::StringList& phoneBook, std::optional<std::string>& service) {
+  auto stored = [&] { return file.ReadString(key.name, StoredText(key, Defaults())); };
+  switch (key.kind) {
+    case Kind::kBoolean:
+      Set(key, settings, stored() == kTrue);
+      break;
+    case Kind::kInteger: {
+      std::string text = stored();
+      std::optional<std::int32_t> value = base::TryStrToInt(text);
+      if (!value) os::ShowMessage(base::InvalidIntegerMessage(text));
+      Set(key, settings, value.value_or(Get<int>(key, Defaults())));
+      break;
+    }
+    case Kind::kPhoneBookEntry: {
+      long long entry = file.ReadInteger(key.name, Get<int>(key, Defaults()));
+      if (entry != 0) {
+        if (entry < 1 || entry > static_cast<long long>(phoneBook.size())) {
+          os::ShowMessage(base::ListIndexMessage(entry - 1));
+          entry = 0;
+        } else {
+          service = phoneBook[static_cast<std::size_t>(entry - 1)];
+        }
+      }
+      Set(key, settings, static_cast<int>(entry));
+      break;
+    }
+    case Kind::kString:
+      Set(key, settings, stored());
+      break;
+    case Kind::kHost: {
+      std::string text = stored();
+      // The login URL is built from this text, so nothing that could end the
+      // host part of a URL (a '/', '@', blank, line break) may get through.
+      if (!base::ParseHostPort(text)) {
+        os::ShowMessage(InvalidValueMessage(text, key.name));
+        text = Get<std::string>(key, Defaults());
+      }
+      Set(key, settings, std::move(text));
+      break;
     }
   }
-  settings.RAS = static_cast<int>(ras);
-
-  settings.Loopcheck = file.ReadBool("Loopcheck", false);
-  // In this order, so that a file with both set loads as Hangup alone.
-  settings.SetNoHangup(file.ReadBool("NoHangup", false));
-  settings.SetHangup(file.ReadBool("Hangup", false));
-  settings.CheckOnline = file.ReadBool("CheckOnline", false);
-  settings.DbClickCheck = file.ReadBool("DbClickCheck", false);
-
-  std::string loginHost = file.ReadString("LoginHost", kDefaultLoginHost);
-  // The login URL is built from this text, so nothing that could end the host
-  // part of a URL (a '/', '@', blank, line break) may get through.
-  if (base::ParseHostPort(loginHost)) {
-    settings.LoginHost = loginHost;
-  } else {
-    os::ShowMessage(LoginHostMessage(loginHost));
-  }
-  return service;
 }
 
 }  // namespace
@@ -181,7 +273,9 @@ std::optional<std::string> LoadSettings(Settings& settings, const std::string& d
       os::ShowMessage(e.Message());
     }
   } else {
-    service = ReadSettingsFile(file, settings, phoneBook);
+    for (const Key& key : kKeys) {
+      if (IsSetting(key)) ReadKey(file, key, settings, phoneBook, service);
+    }
   }
   ApplyTimer(settings, checkTimer);
   return service;
@@ -189,23 +283,9 @@ std::optional<std::string> LoadSettings(Settings& settings, const std::string& d
 
 void SaveSettings(const Settings& settings, const std::string& dataDir) {
   SettingsWrite file(SettingsFilePath(dataDir));
-  file.WriteBool("AutoCheck", settings.AutoCheck);
-  file.WriteBool("PlayCheck", settings.PlayCheck);
-  file.WriteBool("StartCheck", settings.StartCheck);
-  file.WriteBool("Internet", settings.Internet);
-  file.WriteInteger("Time", settings.Time());
-  file.WriteString("Playfile", settings.Playfile);
-  file.WriteString("Proxy", settings.Proxy);
-  file.WriteString("Proxyport", settings.Proxyport);
-  file.WriteString("Proxyuser", settings.Proxyuser);
-  file.WriteString("Proxypasswd", settings.Proxypasswd);
-  file.WriteInteger("RAS", settings.RAS);
-  file.WriteBool("Loopcheck", settings.Loopcheck);
-  file.WriteBool("NoHangup", settings.NoHangup());
-  file.WriteBool("Hangup", settings.Hangup());
-  file.WriteBool("CheckOnline", settings.CheckOnline);
-  file.WriteBool("DbClickCheck", settings.DbClickCheck);
-  file.WriteString("LoginHost", settings.LoginHost);
+  for (const Key& key : kKeys) {
+    if (IsSetting(key)) file.Write(key, settings);
+  }
   file.Commit();
 }
 

@@ -1,31 +1,28 @@
 #include "os/application.h"
 
-#include <atomic>
+#include "os/seam.h"
 
 namespace os {
 namespace {
 
 HeadlessApplication g_headless;
-std::atomic<Application*> g_app{&g_headless};
+constinit Seam<Application> g_app{g_headless};
 
 }  // namespace
 
-Application& App() { return *g_app.load(); }
+Application& App() { return g_app.Current(); }
 
-Application* SetApplication(Application* app) {
-  Application* previous = g_app.exchange(app ? app : &g_headless);
-  return previous == &g_headless ? nullptr : previous;
-}
+Application* SetApplication(Application* app) { return g_app.Install(app); }
 
-void HeadlessApplication::Minimize() {
-  if (iconic) return;
-  iconic = true;
+void Application::Minimize() {
+  if (m_iconic) return;
+  m_iconic = true;
   if (OnMinimize) OnMinimize();
 }
 
-void HeadlessApplication::Restore() {
-  if (!iconic) return;
-  iconic = false;
+void Application::Restore() {
+  if (!m_iconic) return;
+  m_iconic = false;
   if (OnRestore) OnRestore();
 }
 

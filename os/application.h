@@ -12,9 +12,11 @@ class Application {
  public:
   virtual ~Application() = default;
 
-  virtual void Minimize() = 0;  // then fires OnMinimize
-  virtual void Restore() = 0;   // then fires OnRestore
-  virtual bool IsIconic() const = 0;
+  // The same for every application: the main form is never on the screen,
+  // so minimising and restoring change the program's state alone.
+  void Minimize();  // then fires OnMinimize; nothing when already minimised
+  void Restore();   // then fires OnRestore; nothing when not minimised
+  bool IsIconic() const { return m_iconic; }
   // The application's taskbar window: SW_HIDE removes its button, SW_RESTORE brings it back.
   virtual void ShowWindow(int showCommand) = 0;
   virtual void SetForegroundWindow() = 0;
@@ -26,6 +28,9 @@ class Application {
   // A component hooks these (one handler each, replacing the previous one).
   std::function<void()> OnMinimize;
   std::function<void()> OnRestore;
+
+ private:
+  bool m_iconic = false;
 };
 
 // The installed application, or the headless one.
@@ -37,16 +42,12 @@ Application* SetApplication(Application* app);
 // Keeps the state the calls leave, for tests and programs without widgets.
 class HeadlessApplication : public Application {
  public:
-  void Minimize() override;
-  void Restore() override;
-  bool IsIconic() const override { return iconic; }
   void ShowWindow(int showCommand) override { taskbarShowCommand = showCommand; }
   void SetForegroundWindow() override { ++foregroundCalls; }
   bool IsMainFormVisible() const override { return mainFormVisible; }
   void ShowMainForm() override { mainFormVisible = true; }
   void LockWindowUpdate(bool lock) override { locked = lock; }
 
-  bool iconic = false;
   int taskbarShowCommand = -1;  // none yet
   int foregroundCalls = 0;
   bool mainFormVisible = false;

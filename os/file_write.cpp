@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "os/paths.h"
+
 namespace os {
 namespace {
 
@@ -122,12 +124,6 @@ bool TakeName(const std::string& temp, const std::string& path, Takeover how) {
 FileWriter& SystemWriter() {
   static PosixWriter writer;
   return writer;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool IsTemporaryFileName(std::string_view name) {

@@ -21,9 +21,6 @@ class FileWriter {
 
 FileWriter& SystemWriter();
 
-// The directory part of path: "." for a bare name, "/" for a name in the root.
-std::string DirectoryOf(const std::string& path);
-
 // Temporary files are named kTempNamePrefix, a purpose, '-' and six letters or
 // digits, in the directory of the file they stand in for. The leading '.'
 // hides them and is never the start of a name the program gives a file of its

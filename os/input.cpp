@@ -1,6 +1,6 @@
 #include "os/input.h"
 
-#include <atomic>
+#include "os/seam.h"
 
 namespace os {
 namespace {
@@ -12,19 +12,16 @@ class NoInput : public InputSource {
 };
 
 NoInput g_noInput;
-std::atomic<InputSource*> g_input{&g_noInput};
+constinit Seam<InputSource> g_input{g_noInput};
 
 constexpr short kKeyDownBit = static_cast<short>(0x8000);
 
 }  // namespace
 
-POINT GetCursorPos() { return g_input.load()->CursorPos(); }
+POINT GetCursorPos() { return g_input.Current().CursorPos(); }
 
-short GetKeyState(int virtualKey) { return g_input.load()->IsDown(virtualKey) ? kKeyDownBit : 0; }
+short GetKeyState(int virtualKey) { return g_input.Current().IsDown(virtualKey) ? kKeyDownBit : 0; }
 
-InputSource* SetInputSource(InputSource* source) {
-  InputSource* previous = g_input.exchange(source ? source : &g_noInput);
-  return previous == &g_noInput ? nullptr : previous;
-}
+InputSource* SetInputSource(InputSource* source) { return g_input.Install(source); }
 
 }  // namespace os

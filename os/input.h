@@ -1,5 +1,7 @@
 #pragma once
 
+#include "os/seam.h"
+
 // The pointer's position and the state of keys and mouse buttons
 // (GetCursorPos, GetKeyState). The desktop installs its source at start-up;
 // tests install one they move by hand.
@@ -36,11 +38,6 @@ InputSource* SetInputSource(InputSource* source);
 // A pointer and keys for tests, installed for the object's lifetime.
 class ManualInputSource : public InputSource {
  public:
-  ManualInputSource() : m_previous(SetInputSource(this)) {}
-  ~ManualInputSource() override { SetInputSource(m_previous); }
-  ManualInputSource(const ManualInputSource&) = delete;
-  ManualInputSource& operator=(const ManualInputSource&) = delete;
-
   POINT CursorPos() const override { return cursor; }
   bool IsDown(int virtualKey) const override { return virtualKey == downKey; }
 
@@ -48,7 +45,7 @@ class ManualInputSource : public InputSource {
   int downKey = 0;
 
  private:
-  InputSource* m_previous;
+  ScopedInstall<InputSource, SetInputSource> m_installed{this};
 };
 
 }  // namespace os

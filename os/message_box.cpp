@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "os/seam.h"
+
 namespace os {
 namespace {
 
@@ -14,16 +16,12 @@ class StandardErrorSink : public MessageSink {
 };
 
 StandardErrorSink g_standardError;
-MessageSink* g_sink = &g_standardError;
+constinit Seam<MessageSink> g_sink{g_standardError};
 
 }  // namespace
 
-void ShowMessage(const std::string& text) { g_sink->Show(text); }
+void ShowMessage(const std::string& text) { g_sink.Current().Show(text); }
 
-MessageSink* SetMessageSink(MessageSink* sink) {
-  MessageSink* previous = g_sink;
-  g_sink = sink ? sink : &g_standardError;
-  return previous == &g_standardError ? nullptr : previous;
-}
+MessageSink* SetMessageSink(MessageSink* sink) { return g_sink.Install(sink); }
 
 }  // namespace os

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "os/seam.h"
+
 // Messages for the user (message boxes). The program shows them in a window,
 // the command line writes them to standard error, and tests record them.
 namespace os {
@@ -23,16 +25,11 @@ MessageSink* SetMessageSink(MessageSink* sink);
 // Keeps every message shown while it is installed, for tests.
 class RecordingMessageSink : public MessageSink {
  public:
-  RecordingMessageSink() : m_previous(SetMessageSink(this)) {}
-  ~RecordingMessageSink() override { SetMessageSink(m_previous); }
-  RecordingMessageSink(const RecordingMessageSink&) = delete;
-  RecordingMessageSink& operator=(const RecordingMessageSink&) = delete;
-
   void Show(const std::string& text) override { messages.push_back(text); }
   std::vector<std::string> messages;
 
  private:
-  MessageSink* m_previous;
+  ScopedInstall<MessageSink, SetMessageSink> m_installed{this};
 };
 
 }  // namespace os

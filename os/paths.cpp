@@ -4,6 +4,12 @@
 
 namespace os {
 
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::string ExecutablePath() {
   std::error_code error;
   auto path = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -11,9 +17,10 @@ std::string ExecutablePath() {
 }
 
 std::string ExecutableDirectory() {
-  std::filesystem::path exe = ExecutablePath();
-  std::string dir = exe.parent_path().string();
-  return dir.empty() || dir.back() == '/' ? dir : dir + '/';
+  std::string exe = ExecutablePath();
+  if (exe.empty()) return exe;
+  std::string dir = DirectoryOf(exe);
+  return dir.back() == '/' ? dir : dir + '/';
 }
 
 }  // namespace os

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "os/file_write.h"
+#include "os/paths.h"
 #include "os/profile_text.h"
 
 namespace os {

@@ -2,7 +2,6 @@
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QString>
-#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -26,7 +25,7 @@ class NoShell : public Shell {
 };
 
 NoShell g_noShell;
-std::atomic<Shell*> g_shell{&g_noShell};
+constinit Seam<Shell> g_shell{g_noShell};
 
 // Handles by source, so one image is one handle for the whole run.
 struct IconTable {
@@ -53,19 +52,16 @@ HICON HandleFor(const std::string& source) {
 bool Shell_NotifyIcon(DWORD message, const NotifyIconData& data) {
   NotifyIconData sent = data;
   if (sent.szTip.size() >= kNotifyTipSize) sent.szTip.resize(kNotifyTipSize - 1);
-  return g_shell.load()->NotifyIcon(message, sent);
+  return g_shell.Current().NotifyIcon(message, sent);
 }
 
 std::intptr_t ShellExecute(HWND parent, const std::string& operation, const std::string& file,
                            const std::string& parameters, const std::string& directory,
                            int showCommand) {
-  return g_shell.load()->Execute(parent, operation, file, parameters, directory, showCommand);
+  return g_shell.Current().Execute(parent, operation, file, parameters, directory, showCommand);
 }
 
-Shell* SetShell(Shell* shell) {
-  Shell* previous = g_shell.exchange(shell ? shell : &g_noShell);
-  return previous == &g_noShell ? nullptr : previous;
-}
+Shell* SetShell(Shell* shell) { return g_shell.Install(shell); }
 
 HICON LoadIcon(const std::string& name) {
   const std::string source = ":/icons/" + base::UpperCase(name);

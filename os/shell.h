@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "os/message_window.h"
+#include "os/seam.h"
 
 // The shell's notification-area icon (Shell_NotifyIcon) and document opening
 // (ShellExecute). The desktop side lives with the widgets; this layer holds the
@@ -77,11 +78,6 @@ class RecordingShell : public Shell {
     int showCommand;
   };
 
-  RecordingShell() : m_previous(SetShell(this)) {}
-  ~RecordingShell() override { SetShell(m_previous); }
-  RecordingShell(const RecordingShell&) = delete;
-  RecordingShell& operator=(const RecordingShell&) = delete;
-
   bool NotifyIcon(DWORD message, const NotifyIconData& data) override {
     notifications.push_back({message, data});
     return true;
@@ -98,7 +94,7 @@ class RecordingShell : public Shell {
   std::intptr_t executeResult = 42;
 
  private:
-  Shell* m_previous;
+  ScopedInstall<Shell, SetShell> m_installed{this};
 };
 
 // Icon resources are the program's Qt resources ":/icons/NAME", a folder of

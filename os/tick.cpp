@@ -1,7 +1,8 @@
 #include "os/tick.h"
 
-#include <atomic>
 #include <chrono>
+
+#include "os/seam.h"
 
 namespace os {
 namespace {
@@ -16,17 +17,14 @@ class MonotonicTickSource : public TickSource {
 };
 
 MonotonicTickSource g_monotonic;
-std::atomic<TickSource*> g_source{&g_monotonic};
+constinit Seam<TickSource> g_source{g_monotonic};
 
 }  // namespace
 
-std::uint32_t GetTickCount() { return g_source.load()->Now(); }
+std::uint32_t GetTickCount() { return g_source.Current().Now(); }
 
 std::uint32_t Elapsed(std::uint32_t since) { return GetTickCount() - since; }
 
-TickSource* SetTickSource(TickSource* source) {
-  TickSource* previous = g_source.exchange(source ? source : &g_monotonic);
-  return previous == &g_monotonic ? nullptr : previous;
-}
+TickSource* SetTickSource(TickSource* source) { return g_source.Install(source); }
 
 }  // namespace os

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "os/seam.h"
+
 // Milliseconds since some fixed moment, as a 32-bit count that wraps after
 // about 49.7 days. Elapsed time is the unsigned difference of two readings,
 // which stays right across the wrap.
@@ -35,15 +37,6 @@ class ManualTickSource : public TickSource {
 };
 
 // Installs a source for the lifetime of the guard.
-class ScopedTickSource {
- public:
-  explicit ScopedTickSource(TickSource* source) : m_previous(SetTickSource(source)) {}
-  ~ScopedTickSource() { SetTickSource(m_previous); }
-  ScopedTickSource(const ScopedTickSource&) = delete;
-  ScopedTickSource& operator=(const ScopedTickSource&) = delete;
-
- private:
-  TickSource* m_previous;
-};
+using ScopedTickSource = ScopedInstall<TickSource, SetTickSource>;
 
 }  // namespace os

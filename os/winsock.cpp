@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "os/library.h"
+#include "os/seam.h"
 #include "os/winsock_internal.h"
 
 namespace os {
@@ -114,6 +115,11 @@ class SystemResolver : public NameResolver {
   }
 };
 
+SystemResolver g_systemResolver;
+// Read and replaced under the lookup table's lock: by the time a resolver is
+// replaced, every lookup that took it is counted in RunningLookups.
+constinit Seam<NameResolver> g_resolver{g_systemResolver};
+
 struct LookupRequest {
   HWND window = 0;
   UINT msg = 0;
@@ -129,17 +135,11 @@ struct Lookups {
   std::map<HANDLE, LookupRequest> pending;
   HANDLE next = 1;
   int running = 0;
-  NameResolver* resolver = nullptr;
 };
 
 Lookups& LookupTable() {
   static auto* lookups = new Lookups;  // workers may outlive static destruction
   return *lookups;
-}
-
-NameResolver& ActiveResolver(Lookups& t) {
-  static SystemResolver system;
-  return t.resolver != nullptr ? *t.resolver : system;
 }
 
 // Lays the answer out in the caller's buffer; returns the size it needs, which
@@ -214,7 +214,7 @@ HANDLE StartLookup(HWND window, UINT msg, char* buffer, int buflen, Lookup looku
   Lookups& t = LookupTable();
   std::lock_guard guard(t.lock);
   HANDLE handle = t.next++;
-  NameResolver* resolver = &ActiveResolver(t);
+  NameResolver* resolver = &g_resolver.Current();
   try {
     std::thread([handle, resolver, lookup, write] {
       auto answer = lookup(*resolver);
@@ -271,9 +271,7 @@ SOCKADDR_INET Ipv4Address(std::uint32_t address) {
 NameResolver* SetNameResolver(NameResolver* resolver) {
   Lookups& t = LookupTable();
   std::lock_guard guard(t.lock);
-  NameResolver* previous = t.resolver;
-  t.resolver = resolver;
-  return previous;
+  return g_resolver.Install(resolver);
 }
 
 int RunningLookups() {

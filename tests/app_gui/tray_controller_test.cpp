@@ -207,7 +207,7 @@ TEST_P(StartUp, ChecksAbout500MsAfterTheFirstShowOnlyWithStartCheck) {
     EXPECT_TRUE(checks[0].minimized) << "the program is in the tray before it checks";
   } else {
     EXPECT_TRUE(checks.empty());
-    EXPECT_TRUE(app.iconic);
+    EXPECT_TRUE(app.IsIconic());
   }
   EXPECT_FALSE(trayApp->Timer2->isActive()) << "the start-up step runs once";
   trayApp->hide();

@@ -186,6 +186,26 @@ TEST(Settings, SaveWritesEveryKeyInItsOrderAndLeavesTheRest) {
   EXPECT_EQ(again.service, "Home");
 }
 
+// A file that lost its keys gets them back in the order a save writes them.
+TEST(Settings, SaveToAnEmptySectionWritesEveryKeyInItsOrder) {
+  TempDir dir;
+  std::string path = SettingsFilePath(DataDir(dir));
+  WriteFile(path, "[Options]\r\n");
+  Settings s;
+  s.PlayCheck = true;
+  s.Playfile = "/home/u/mail.wav";
+  s.SetTime(7);
+  s.RAS = 1;
+  s.SetNoHangup(true);
+  SaveSettings(s, DataDir(dir));
+  EXPECT_EQ(ReadFile(path),
+            "[Options]\r\nAutoCheck=true\r\nPlayCheck=true\r\nStartCheck=true\r\n"
+            "Internet=false\r\nTime=7\r\nPlayfile=/home/u/mail.wav\r\nProxy=\r\n"
+            "Proxyport=\r\nProxyuser=\r\nProxypasswd=\r\nRAS=1\r\nLoopcheck=false\r\n"
+            "NoHangup=true\r\nHangup=false\r\nCheckOnline=false\r\nDbClickCheck=false\r\n"
+            "LoginHost=127.0.0.1:8025\r\n");
+}
+
 TEST(Settings, SaveLeavesPopCheckAndForeignLinesAlone) {
   TempDir dir;
   std::string path = SettingsFilePath(DataDir(dir));

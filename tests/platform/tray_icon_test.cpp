@@ -232,7 +232,7 @@ TEST_F(TrayFixture, MinimisingHidesTheTaskbarButtonAndKeepsTheIcon) {
   EXPECT_EQ(minimized, 1);
   EXPECT_EQ(app.taskbarShowCommand, -1) << "the taskbar button goes in a deferred call";
   os::ProcessMessages();
-  EXPECT_TRUE(app.iconic);
+  EXPECT_TRUE(app.IsIconic());
   EXPECT_EQ(app.taskbarShowCommand, os::SW_HIDE);
   EXPECT_FALSE(app.locked) << "the desktop is thawed again";
   EXPECT_TRUE(icon->Active());
@@ -240,7 +240,7 @@ TEST_F(TrayFixture, MinimisingHidesTheTaskbarButtonAndKeepsTheIcon) {
 
   app.Restore();
   os::ProcessMessages();
-  EXPECT_FALSE(app.iconic);
+  EXPECT_FALSE(app.IsIconic());
   EXPECT_TRUE(app.mainFormVisible);
   EXPECT_EQ(app.taskbarShowCommand, os::SW_RESTORE);
 }
@@ -250,7 +250,7 @@ TEST_F(TrayFixture, DeferredCallsShareOneSlot) {
   icon->MinimizeApp();
   icon->RestoreApp();  // replaces the pending minimise
   os::ProcessMessages();
-  EXPECT_FALSE(app.iconic);
+  EXPECT_FALSE(app.IsIconic());
   EXPECT_EQ(app.taskbarShowCommand, os::SW_RESTORE);
   EXPECT_EQ(app.foregroundCalls, 1) << "the surplus message finds the slot empty";
 }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "os/seam.h"
 #include "os/winsock.h"
 
 namespace testsupport {
@@ -17,15 +18,11 @@ namespace testsupport {
 // blocked, lookups wait until released.
 class FakeResolver : public os::NameResolver {
  public:
-  FakeResolver() : m_previous(os::SetNameResolver(this)) {}
   ~FakeResolver() override {
     Release();
     // Lookups still running use this object; let them finish first.
     while (os::RunningLookups() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    os::SetNameResolver(m_previous);
   }
-  FakeResolver(const FakeResolver&) = delete;
-  FakeResolver& operator=(const FakeResolver&) = delete;
 
   // Each call adds one more address to the name's answer.
   void AddHost(const std::string& name, std::uint32_t addressNetworkOrder) {
@@ -83,13 +80,13 @@ class FakeResolver : public os::NameResolver {
   }
 
  private:
-  os::NameResolver* m_previous;
   mutable std::mutex m_lock;
   std::condition_variable m_released;
   std::map<std::string, std::vector<os::SOCKADDR_INET>> m_hosts;
   std::map<std::string, std::uint16_t> m_services;
   bool m_blocked = false;
   int m_started = 0;
+  os::ScopedInstall<os::NameResolver, os::SetNameResolver> m_installed{this};
 };
 
 }  // namespace testsupport
