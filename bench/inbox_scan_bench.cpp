@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -80,6 +81,45 @@ void BM_InboxScan(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Page().size()));
 }
 BENCHMARK(BM_InboxScan)->Unit(benchmark::kMillisecond);
+
+// The floor a line split is measured against: memchr finding each line feed,
+// and nothing else.
+void BM_MemchrLines(benchmark::State& state) {
+  const std::string& page = Page();
+  for (auto _ : state) {
+    std::size_t lines = 0;
+    const char* at = page.data();
+    const char* end = at + page.size();
+    while (const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+      ++lines;
+      at = static_cast<const char*>(lf) + 1;
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Page().size()));
+}
+BENCHMARK(BM_MemchrLines)->Unit(benchmark::kMillisecond);
+
+// Savedata's work in memory, without the file: the split and the scan, the
+// report streamed through its buffer to a writer that drops it.
+void BM_ScanStreamed(benchmark::State& state) {
+  class Dropping : public os::FileWriter {
+   public:
+    bool WriteAt(int, std::string_view bytes, off_t) override {
+      benchmark::DoNotOptimize(bytes.data());
+      return true;
+    }
+  } dropping;
+  for (auto _ : state) {
+    const check::PageLines lines = check::PageLines::Borrowing(Page());
+    os::FileSink file(-1, dropping);
+    check::ReportStream report(file);
+    benchmark::DoNotOptimize(check::InboxScan(lines, kAddress, report).AccountNew);
+    report.Finish();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Page().size()));
+}
+BENCHMARK(BM_ScanStreamed)->Unit(benchmark::kMillisecond);
 
 void BM_Savedata(benchmark::State& state) {
   const std::string dir =
