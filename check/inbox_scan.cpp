@@ -164,7 +164,14 @@ ScanOutcome Scan(const PageLines& page, std::string_view serviceAddress, Report&
       // The end test looks at the line as the page has it, before any rewriting.
       for (; i < count && !(page.Marks(i) & kMarkTableEnd); ++i) {
         const std::uint8_t marks = page.Marks(i);
-        if (marks == 0) {
+        if (marks == 0 && page.EndsInCrLf(i)) {
+          // Lines that need no rewriting and end as the report's lines do go
+          // in together, as the page has them.
+          std::size_t end = i + 1;
+          while (end < count && page.Marks(end) == 0 && page.EndsInCrLf(end)) ++end;
+          report.AppendLines(page, i, end);
+          i = end - 1;
+        } else if (marks == 0) {
           report.Append(page[i]);
         } else if (quiet && !(marks & kMarkHeaderImage)) {
           CopyPlainTableLine(page[i], marks, serviceAddress, report);

@@ -60,6 +60,17 @@ class PageLines {
   // How many lines hold "/cgi-bin".
   std::size_t ServiceLinkLines() const { return m_serviceLinkLines; }
   std::size_t TextSize() const { return m_size; }
+  // Whether line i is followed by CR LF in the page.
+  bool EndsInCrLf(std::size_t i) const {
+    const std::size_t next = i + 1 < m_lines.size() ? m_lines[i + 1].begin : m_size;
+    // Between two lines stands one line break, and only CR LF takes two bytes.
+    return next - (m_lines[i].begin + (m_lines[i].sizeAndMarks & kSizeMask)) == 2;
+  }
+  // Lines i to j - 1 with the line breaks after them, as the page has them.
+  std::string_view WithBreaks(std::size_t i, std::size_t j) const {
+    const std::size_t end = j < m_lines.size() ? m_lines[j].begin : m_size;
+    return {m_text + m_lines[i].begin, end - m_lines[i].begin};
+  }
 
  private:
   // Eight bytes a line: the index of a page of short lines stays a fraction

@@ -7,6 +7,15 @@ ReportStream::ReportStream(os::FileSink& file, std::size_t bufferBytes)
       m_buffer(std::make_unique_for_overwrite<char[]>(bufferBytes)),
       m_capacity(bufferBytes) {}
 
+void ReportStream::AppendLines(const PageLines& page, std::size_t first, std::size_t end) {
+  const std::string_view lines = page.WithBreaks(first, end);
+  Add(lines);
+  const std::size_t start = m_size - lines.size();
+  for (std::size_t i = std::max(first, end - std::min(end, kHeldLines)); i < end; ++i) {
+    Hold(start + static_cast<std::size_t>(page[i].data() - lines.data()));
+  }
+}
+
 void ReportStream::RemoveLast() {
   if (m_heldCount == 0) return;
   m_size = m_held[--m_heldCount];

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "check/page_lines.h"
 #include "os/file_write.h"
 
 namespace check {
@@ -32,20 +33,16 @@ class ReportStream {
     EndLine();
   }
   // A line put together from pieces: BeginLine(), Add() for each, EndLine().
-  void BeginLine() {
-    if (m_heldCount == kHeldLines) {
-      std::copy(m_held + 1, m_held + kHeldLines, m_held);
-    } else {
-      ++m_heldCount;
-    }
-    m_held[m_heldCount - 1] = m_size;
-  }
+  void BeginLine() { Hold(m_size); }
   void Add(std::string_view piece) {
     if (piece.size() > m_capacity - m_size) MakeRoom(piece.size());
     std::copy(piece.begin(), piece.end(), m_buffer.get() + m_size);
     m_size += piece.size();
   }
   void EndLine() { Add(kLineBreak); }
+  // Lines first to end - 1 of the page, each of which ends in CR LF there as
+  // in the report: one copy of them all.
+  void AppendLines(const PageLines& page, std::size_t first, std::size_t end);
   // Drops the last line, if it is one of the last kHeldLines lines not
   // dropped already; does nothing otherwise, as the others are written.
   void RemoveLast();
@@ -54,6 +51,15 @@ class ReportStream {
 
  private:
   static constexpr std::string_view kLineBreak = "\r\n";
+  // A line begins at `begin` in the buffer.
+  void Hold(std::size_t begin) {
+    if (m_heldCount == kHeldLines) {
+      std::copy(m_held + 1, m_held + kHeldLines, m_held);
+    } else {
+      ++m_heldCount;
+    }
+    m_held[m_heldCount - 1] = begin;
+  }
   // Writes the lines before the held ones and makes room for `bytes` more.
   void MakeRoom(std::size_t bytes);
 
