@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -225,6 +226,17 @@ TEST(InboxScan, StreamedTheReportIsTheOneMadeInMemoryWhateverTheBuffer) {
   pages.emplace_back("many messages", testsupport::InboxPage(300, 7));
   pages.emplace_back("a table of one line", "1 messages, 1 new\nrow\n</table>\n");
   pages.emplace_back("a page ending in the table", "1 messages, 1 new\nrow 1\nrow 2\nrow 3");
+  // Pages made of the markers and line breaks in any order.
+  const std::string pieces[] = {
+      "1 messages, 2 new", "</table>", "/cgi-bin", "do_newnf.gif", "&nbsp;", "Reason",
+      "no new messages",   "\r\n",     "\r\n",     "\n",           "\r",     "row"};
+  std::mt19937 random(20240612);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+  for (int round = 0; round < 300; ++round) {
+    std::string page = "1 messages, 1 new\r\n";
+    for (int k = round % 40; k > 0; --k) page += pieces[piece(random)];
+    pages.emplace_back("random " + std::to_string(round), page);
+  }
   for (const auto& [name, page] : pages) {
     SCOPED_TRACE(name);
     const PageLines lines(page);
