@@ -9,7 +9,8 @@
 //                                                replaces the report, as a report of its
 //                                                size does; prints milliseconds
 //   bench_inbox_scan start                       nothing: the cost of starting the program
-//   bench_inbox_scan [benchmark options]         times each step in-process
+//   bench_inbox_scan [benchmark options]         times each step in-process, beside
+//                                                memchr splitting the page into lines
 //
 // bench/scan_vs_grep.sh times these against grep over the same page.
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -80,6 +82,61 @@ void BM_InboxScan(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Page().size()));
 }
 BENCHMARK(BM_InboxScan)->Unit(benchmark::kMillisecond);
+
+// The floor a line split is measured against: memchr finding each line feed,
+// and nothing else.
+void BM_MemchrLines(benchmark::State& state) {
+  const std::string& page = Page();
+  for (auto _ : state) {
+    std::size_t lines = 0;
+    const char* at = page.data();
+    const char* end = at + page.size();
+    while (const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+      ++lines;
+      at = static_cast<const char*>(lf) + 1;
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Page().size()));
+}
+BENCHMARK(BM_MemchrLines)->Unit(benchmark::kMillisecond);
+
+// Drops what a report stream writes: the scan's cost without the file's.
+class DroppingWriter : public os::FileWriter {
+ public:
+  bool WriteAt(int, std::string_view bytes, off_t) override {
+    benchmark::DoNotOptimize(bytes.data());
+    return true;
+  }
+};
+
+// The scan as Savedata runs it, the report streamed through its buffer.
+void BM_InboxScanStreamed(benchmark::State& state) {
+  const check::PageLines lines = check::PageLines::Borrowing(Page());
+  DroppingWriter dropping;
+  for (auto _ : state) {
+    os::FileSink file(-1, dropping);
+    check::ReportStream report(file);
+    benchmark::DoNotOptimize(check::InboxScan(lines, kAddress, report).AccountNew);
+    report.Finish();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Page().size()));
+}
+BENCHMARK(BM_InboxScanStreamed)->Unit(benchmark::kMillisecond);
+
+// Savedata's work in memory, without the file: the split and the scan.
+void BM_SplitAndScan(benchmark::State& state) {
+  DroppingWriter dropping;
+  for (auto _ : state) {
+    const check::PageLines lines = check::PageLines::Borrowing(Page());
+    os::FileSink file(-1, dropping);
+    check::ReportStream report(file);
+    benchmark::DoNotOptimize(check::InboxScan(lines, kAddress, report).AccountNew);
+    report.Finish();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Page().size()));
+}
+BENCHMARK(BM_SplitAndScan)->Unit(benchmark::kMillisecond);
 
 void BM_Savedata(benchmark::State& state) {
   const std::string dir =

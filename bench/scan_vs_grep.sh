@@ -5,7 +5,8 @@
 # process it gives Savedata's own time (the clock read inside the process),
 # what starting the program costs, and the file step alone (writing a report
 # of the page's size) that Savedata must take whatever its scan costs. Last
-# come the in-process steps, memory warm. A command that fails stops the
+# come the in-process steps, memory warm, beside memchr splitting the page
+# into lines, the floor of any split. A command that fails stops the
 # benchmark: each time is printed beside the command's exit status.
 #
 #   bench/scan_vs_grep.sh [BUILD_DIR]      (default build-bench, Release)
@@ -80,5 +81,5 @@ awk -v s="$scan_ms" -v d="$savedata_ms" -v f="$steps_ms" -v g="$grep_ms" 'BEGIN 
 echo "counted new messages: $($scan | awk '{ print $1 }')"
 echo
 echo "in-process steps (the page in memory, memory warm):"
-"$bench" --benchmark_filter='BM_PageLines|BM_InboxScan|BM_Savedata' --benchmark_min_time=1 \
+"$bench" --benchmark_filter='BM_MemchrLines|BM_PageLines|BM_InboxScan|BM_SplitAndScan|BM_Savedata' --benchmark_min_time=1 \
   2>/dev/null | grep '^BM_'

@@ -104,7 +104,8 @@ bool AddressIsQuiet(std::string_view serviceAddress) {
   return true;
 }
 
-void AddReplacingNbsp(ReportLines& report, std::string_view piece) {
+template <class Report>
+void AddReplacingNbsp(Report& report, std::string_view piece) {
   for (std::size_t at = piece.find(kNbsp); at != std::string_view::npos; at = piece.find(kNbsp)) {
     report.Add(piece.substr(0, at));
     report.Add(" ");
@@ -116,8 +117,9 @@ void AddReplacingNbsp(ReportLines& report, std::string_view piece) {
 // CopyTableLine for a line without a column-title image when the address is
 // quiet: the page's marks then tell all the line needs, and the line goes into
 // the report in pieces without a copy of its own.
+template <class Report>
 void CopyPlainTableLine(std::string_view pageLine, std::uint8_t marks,
-                        std::string_view serviceAddress, ReportLines& report) {
+                        std::string_view serviceAddress, Report& report) {
   auto add = [&](std::string_view piece) {
     if (marks & kMarkNbsp) {
       AddReplacingNbsp(report, piece);
@@ -137,15 +139,9 @@ void CopyPlainTableLine(std::string_view pageLine, std::uint8_t marks,
   report.EndLine();
 }
 
-}  // namespace
-
-std::string ServiceAddress(std::string_view loginHost) {
-  return std::string(kServiceScheme) + std::string(loginHost);
-}
-
-InboxScanResult InboxScan(const PageLines& page, std::string_view serviceAddress) {
-  InboxScanResult result;
-  ReportLines& report = result.report;
+template <class Report>
+ScanOutcome Scan(const PageLines& page, std::string_view serviceAddress, Report& report) {
+  ScanOutcome result;
   const std::size_t count = page.Count();
   report.Append(kReportBegin);
 
@@ -168,7 +164,14 @@ InboxScanResult InboxScan(const PageLines& page, std::string_view serviceAddress
       // The end test looks at the line as the page has it, before any rewriting.
       for (; i < count && !(page.Marks(i) & kMarkTableEnd); ++i) {
         const std::uint8_t marks = page.Marks(i);
-        if (marks == 0) {
+        if (marks == 0 && page.EndsInCrLf(i)) {
+          // Lines that need no rewriting and end as the report's lines do go
+          // in together, as the page has them.
+          std::size_t end = i + 1;
+          while (end < count && page.Marks(end) == 0 && page.EndsInCrLf(end)) ++end;
+          report.AppendLines(page, i, end);
+          i = end - 1;
+        } else if (marks == 0) {
           report.Append(page[i]);
         } else if (quiet && !(marks & kMarkHeaderImage)) {
           CopyPlainTableLine(page[i], marks, serviceAddress, report);
@@ -196,6 +199,24 @@ InboxScanResult InboxScan(const PageLines& page, std::string_view serviceAddress
   }
   report.Append(kReportEnd);
   return result;
+}
+
+}  // namespace
+
+std::string ServiceAddress(std::string_view loginHost) {
+  return std::string(kServiceScheme) + std::string(loginHost);
+}
+
+InboxScanResult InboxScan(const PageLines& page, std::string_view serviceAddress) {
+  InboxScanResult result;
+  static_cast<ScanOutcome&>(result) = Scan(page, serviceAddress, result.report);
+  return result;
+}
+
+ScanOutcome InboxScan(const PageLines& page, std::string_view serviceAddress,
+                      ReportStream& report) {
+  static_assert(static_cast<std::size_t>(kTableTailLines) <= ReportStream::kHeldLines);
+  return Scan(page, serviceAddress, report);
 }
 
 }  // namespace check

@@ -6,6 +6,7 @@
 
 #include "check/page_lines.h"
 #include "check/report_lines.h"
+#include "check/report_stream.h"
 
 namespace check {
 
@@ -36,5 +37,8 @@ std::string ServiceAddress(std::string_view loginHost);
 // A count that is not a number raises base::EConvertError
 // "'<count>' is not a valid integer value".
 InboxScanResult InboxScan(const PageLines& page, std::string_view serviceAddress);
+// The same, the report written to its file as it is made; an exception leaves
+// part of it written.
+ScanOutcome InboxScan(const PageLines& page, std::string_view serviceAddress, ReportStream& report);
 
 }  // namespace check

@@ -34,6 +34,37 @@ bool MayMatter(char c) {
   return c == '\r' || c == '\n' || c == 'b' || c == 'c' || c == '.' || c == '&';
 }
 
+#if defined(__SSE2__)
+constexpr std::size_t kRoundBytes = 64;
+
+// The bytes of a block of 16 worth a look, one bit a byte: CR, CR followed by
+// LF, LF, and the first byte of an anchor. Reads the block and the byte after.
+struct BlockHits {
+  unsigned crs;
+  unsigned crLfs;
+  unsigned lfs;
+  unsigned anchors;
+};
+
+inline BlockHits FindHits(const char* block) {
+  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 1));
+  const __m128i isCr = _mm_cmpeq_epi8(here, _mm_set1_epi8('\r'));
+  const __m128i nextIsLf = _mm_cmpeq_epi8(next, _mm_set1_epi8('\n'));
+  __m128i anchor = _mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('b')),
+                                 _mm_cmpeq_epi8(next, _mm_set1_epi8('l')));
+  const __m128i cOrDot = _mm_or_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('c')),
+                                      _mm_cmpeq_epi8(here, _mm_set1_epi8('.')));
+  anchor = _mm_or_si128(anchor, _mm_and_si128(cOrDot, _mm_cmpeq_epi8(next, _mm_set1_epi8('g'))));
+  anchor = _mm_or_si128(anchor, _mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8('&')),
+                                              _mm_cmpeq_epi8(next, _mm_set1_epi8('n'))));
+  return {static_cast<unsigned>(_mm_movemask_epi8(isCr)),
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(isCr, nextIsLf))),
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, _mm_set1_epi8('\n')))),
+          static_cast<unsigned>(_mm_movemask_epi8(anchor))};
+}
+#endif
+
 }  // namespace
 
 EPageTooLarge EPageTooLarge::Bytes(std::size_t size) {
@@ -70,9 +101,25 @@ PageLines PageLines::Borrowing(std::string_view text) {
   return page;
 }
 
+namespace {
+
+// Out of the split's way: the limit is met once a page.
+[[noreturn, gnu::cold]] void ThrowTooManyLines() { throw EPageTooLarge::Lines(); }
+
+}  // namespace
+
+inline void PageLines::AddLine(std::size_t begin, std::size_t end, std::uint8_t marks) {
+  if (m_lines.size() == kMaxPageLines) [[unlikely]]
+    ThrowTooManyLines();
+  m_lines.push_back(
+      {static_cast<std::uint32_t>(begin),
+       static_cast<std::uint32_t>(end - begin) | static_cast<std::uint32_t>(marks) << kMarksShift});
+}
+
 // One pass over the text finds the line breaks and the markers together. The
 // vector loop only picks out the bytes worth a look (a line break, or the two
-// bytes of an anchor); Look() decides, so both loops find the same.
+// bytes of an anchor), and takes a CR LF as one break; the byte loop after it
+// looks at each byte. Both find the same.
 void PageLines::Split() {
   const std::string_view text(m_text, m_size);
   const std::size_t n = text.size();
@@ -83,20 +130,13 @@ void PageLines::Split() {
   // spares most regrowing, and the room no line takes is never touched.
   m_lines.reserve(std::min(n / 16 + 1, kMaxPageLines));
 
-  auto look = [&](std::size_t at) {
+  auto endLine = [&](std::size_t end, std::size_t next) {
+    AddLine(lineBegin, end, marks);
+    marks = 0;
+    lineBegin = next;
+  };
+  auto lookAtAnchor = [&](std::size_t at) {
     switch (text[at]) {
-      case '\n':
-        if (at == pairedLf) {
-          lineBegin = at + 1;
-          return;
-        }
-        [[fallthrough]];
-      case '\r':
-        AddLine(lineBegin, at, marks);
-        marks = 0;
-        lineBegin = at + 1;
-        if (text[at] == '\r') pairedLf = at + 1;
-        return;
       case 'b':
         if (At(text, at, kTableEnd)) marks |= kMarkTableEnd;
         return;
@@ -119,39 +159,52 @@ void PageLines::Split() {
 
   std::size_t at = 0;
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i b = _mm_set1_epi8('b');
-  const __m128i l = _mm_set1_epi8('l');
-  const __m128i c = _mm_set1_epi8('c');
-  const __m128i dot = _mm_set1_epi8('.');
-  const __m128i g = _mm_set1_epi8('g');
-  const __m128i amp = _mm_set1_epi8('&');
-  const __m128i nn = _mm_set1_epi8('n');
-  // Each round reads 16 bytes and the 16 that follow them by one.
-  for (; n - at >= 17; at += 16) {
-    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + 1));
-    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(here, cr), _mm_cmpeq_epi8(here, lf));
-    hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(here, b), _mm_cmpeq_epi8(next, l)));
-    __m128i cOrDot = _mm_or_si128(_mm_cmpeq_epi8(here, c), _mm_cmpeq_epi8(here, dot));
-    hit = _mm_or_si128(hit, _mm_and_si128(cOrDot, _mm_cmpeq_epi8(next, g)));
-    hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(here, amp), _mm_cmpeq_epi8(next, nn)));
-    for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit)); bits != 0; bits &= bits - 1) {
-      look(at + static_cast<std::size_t>(__builtin_ctz(bits)));
+  // Bit 0 set: the next block begins with the LF of a CR LF that the last one
+  // ended.
+  std::uint64_t pairedLfBit = 0;
+  // Each round reads 64 bytes, and the 64 that follow them by one, in four
+  // blocks of 16: a round holds some hits, so that the loop over them ends
+  // where the processor guesses wrong once a round rather than once a block.
+  for (; n - at >= kRoundBytes + 1; at += kRoundBytes) {
+    std::uint64_t crs = 0;
+    std::uint64_t crLfs = 0;
+    std::uint64_t lfs = 0;
+    std::uint64_t anchors = 0;
+    for (unsigned k = 0; k < kRoundBytes / 16; ++k) {
+      const BlockHits block = FindHits(text.data() + at + 16 * k);
+      crs |= std::uint64_t{block.crs} << (16 * k);
+      crLfs |= std::uint64_t{block.crLfs} << (16 * k);
+      lfs |= std::uint64_t{block.lfs} << (16 * k);
+      anchors |= std::uint64_t{block.anchors} << (16 * k);
+    }
+    const std::uint64_t breaks = crs | (lfs & ~((crLfs << 1) | pairedLfBit));
+    pairedLfBit = crLfs >> 63;
+    for (std::uint64_t bits = breaks | anchors; bits != 0; bits &= bits - 1) {
+      const std::uint64_t bit = bits & (0 - bits);
+      const std::size_t hit = at + static_cast<std::size_t>(__builtin_ctzll(bits));
+      if (breaks & bit) {
+        endLine(hit, hit + ((crLfs & bit) ? 2 : 1));
+      } else {
+        lookAtAnchor(hit);
+      }
     }
   }
+  if (pairedLfBit) pairedLf = at;
 #endif
   for (; at < n; ++at) {
-    if (MayMatter(text[at])) look(at);
+    if (!MayMatter(text[at])) continue;
+    if (text[at] == '\r') {
+      endLine(at, at + 1);
+      pairedLf = at + 1;
+    } else if (text[at] != '\n') {
+      lookAtAnchor(at);
+    } else if (at == pairedLf) {
+      lineBegin = at + 1;
+    } else {
+      endLine(at, at + 1);
+    }
   }
-  if (lineBegin < n) AddLine(lineBegin, n, marks);
-}
-
-void PageLines::AddLine(std::size_t begin, std::size_t end, std::uint8_t marks) {
-  if (m_lines.size() == kMaxPageLines) throw EPageTooLarge::Lines();
-  m_lines.push_back(
-      {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end - begin), marks});
+  if (lineBegin < n) endLine(n, n);
 }
 
 }  // namespace check

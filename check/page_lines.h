@@ -51,23 +51,39 @@ class PageLines {
 
   std::size_t Count() const { return m_lines.size(); }
   std::string_view operator[](std::size_t i) const {
-    return {m_text + m_lines[i].begin, m_lines[i].size};
+    return {m_text + m_lines[i].begin, m_lines[i].sizeAndMarks & kSizeMask};
   }
   // The PageMark bits of the markers line i holds; exact, never a guess.
-  std::uint8_t Marks(std::size_t i) const { return m_lines[i].marks; }
+  std::uint8_t Marks(std::size_t i) const {
+    return static_cast<std::uint8_t>(m_lines[i].sizeAndMarks >> kMarksShift);
+  }
   // How many lines hold "/cgi-bin".
   std::size_t ServiceLinkLines() const { return m_serviceLinkLines; }
   std::size_t TextSize() const { return m_size; }
+  // Whether line i is followed by CR LF in the page.
+  bool EndsInCrLf(std::size_t i) const {
+    const std::size_t next = i + 1 < m_lines.size() ? m_lines[i + 1].begin : m_size;
+    // Between two lines stands one line break, and only CR LF takes two bytes.
+    return next - (m_lines[i].begin + (m_lines[i].sizeAndMarks & kSizeMask)) == 2;
+  }
+  // Lines i to j - 1 with the line breaks after them, as the page has them.
+  std::string_view WithBreaks(std::size_t i, std::size_t j) const {
+    const std::size_t end = j < m_lines.size() ? m_lines[j].begin : m_size;
+    return {m_text + m_lines[i].begin, end - m_lines[i].begin};
+  }
 
  private:
   // Eight bytes a line: the index of a page of short lines stays a fraction
-  // of the page.
+  // of the page. Packed by hand, not in bit-fields: a bit-field is stored by
+  // reading its word first, and that read of a page of the index not touched
+  // yet costs a page fault of its own before the write's.
   struct Line {
     std::uint32_t begin;
-    std::uint32_t size : 28;
-    std::uint32_t marks : 4;
+    std::uint32_t sizeAndMarks;  // the size below kMarksShift, the PageMark bits above
   };
-  static_assert(kMaxPageBytes < (std::size_t{1} << 28));
+  static constexpr unsigned kMarksShift = 28;
+  static constexpr std::uint32_t kSizeMask = (std::uint32_t{1} << kMarksShift) - 1;
+  static_assert(kMaxPageBytes <= kSizeMask);
   void Split();
   void AddLine(std::size_t begin, std::size_t end, std::uint8_t marks);
 

@@ -21,13 +21,18 @@ bool IsExecutable(const std::string& path) {
 
 }  // namespace
 
-// Not durable: a report is written again by every check.
 void ReplaceReportFile(const std::string& path, std::string_view bytes, os::Takeover how) {
+  ReplaceReportFile(
+      path, [bytes](os::FileSink& file) { file.Write(bytes); }, how);
+}
+
+// Not durable: a report is written again by every check.
+void ReplaceReportFile(const std::string& path, const os::FileProducer& produce, os::Takeover how) {
   if (IsExecutable(path)) throw base::EFCreateError(base::CannotCreateFileMessage(path));
   os::ReplaceOptions options;
   options.purpose = "report";
   options.takeover = how;
-  if (os::ReplaceFile(path, bytes, options) != 0) {
+  if (os::ReplaceFile(path, produce, options) != 0) {
     throw base::EFCreateError(base::CannotCreateFileMessage(path));
   }
 }

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "check/page_lines.h"
+
 namespace check {
 
 // The message header report as an ordered list of text lines, kept as the
@@ -22,6 +24,10 @@ class ReportLines {
   void BeginLine() { m_begins.push_back(m_text.size()); }
   void Add(std::string_view piece) { m_text.append(piece); }
   void EndLine() { m_text.append(kLineBreak); }
+  // Lines first to end - 1 of the page, each of which ends in CR LF there.
+  void AppendLines(const PageLines& page, std::size_t first, std::size_t end) {
+    for (std::size_t i = first; i < end; ++i) Append(page[i]);
+  }
   // Drops the last line; does nothing when there is none.
   void RemoveLast();
 

@@ -10,8 +10,9 @@ namespace check {
 // Turns the fetched inbox page of the account described by CurrentProfile into
 // its message header report in the data directory (which ends in '/'), at
 // ReportFilePath(dataDir, CurrentProfile): the page is scanned where it is
-// (InboxScan), and the report, every line followed by CR LF, replaces the
-// file; a page whose count is not a number replaces it byte for byte instead.
+// (InboxScan), and the report, every line followed by CR LF, is written while
+// the scan makes it and replaces the file; a page whose count is not a number
+// replaces it byte for byte instead.
 // The file is written to a temporary file beside it that then takes the
 // report's name in one step (ReplaceReportFile), so a write that fails or is
 // interrupted leaves the file whole as it was, and a symbolic link standing at

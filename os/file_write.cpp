@@ -136,15 +136,40 @@ bool IsTemporaryFileName(std::string_view name) {
          std::all_of(purpose.begin(), purpose.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
+bool FileSink::Write(std::string_view bytes) {
+  if (m_error != 0) return false;
+  if (!m_writer.WriteAt(m_fd, bytes, m_offset)) {
+    // A writer that fails without saying why still fails the file.
+    m_error = errno != 0 ? errno : EIO;
+    return false;
+  }
+  m_offset += static_cast<off_t>(bytes.size());
+  return true;
+}
+
 int ReplaceFile(const std::string& path, std::string_view bytes, const ReplaceOptions& options) {
+  return ReplaceFile(
+      path, [bytes](FileSink& file) { file.Write(bytes); }, options);
+}
+
+int ReplaceFile(const std::string& path, const FileProducer& produce,
+                const ReplaceOptions& options) {
   const std::string directory = DirectoryOf(path);
   std::string temp;
   int fd = CreateTempFile(directory, options.purpose, options.newFileMode, temp);
   if (fd < 0) return -1;
-  FileWriter& writer = options.writer ? *options.writer : SystemWriter();
-  bool ok = writer.WriteAt(fd, bytes, 0) && (!options.durable || ::fsync(fd) == 0) &&
+  FileSink sink(fd, options.writer ? *options.writer : SystemWriter());
+  try {
+    produce(sink);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    ::close(fd);
+    throw;
+  }
+  int error = sink.Error();
+  bool ok = error == 0 && (!options.durable || ::fsync(fd) == 0) &&
             (!options.keepMode || TakeMode(fd, path));
-  int error = ok ? 0 : errno;
+  if (!ok && error == 0) error = errno;
   if (!options.keepOpen) {
     // A late write error (NFS) shows only here.
     if (::close(fd) != 0 && ok) {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -60,11 +61,38 @@ struct ReplaceOptions {
   FileWriter* writer = nullptr;  // nullptr: SystemWriter()
 };
 
+// The new file as its producer fills it: each Write goes after the last. The
+// first failed write is kept, the writes after it do nothing, and ReplaceFile
+// then fails with its errno.
+class FileSink {
+ public:
+  FileSink(int fd, FileWriter& writer) : m_fd(fd), m_writer(writer) {}
+  // false once a write has failed: the producer may stop early.
+  bool Write(std::string_view bytes);
+  // The errno of the failed write, or 0.
+  int Error() const { return m_error; }
+
+ private:
+  int m_fd;
+  FileWriter& m_writer;
+  off_t m_offset = 0;
+  int m_error = 0;
+};
+
+// Writes the new file's bytes, in pieces, through the sink.
+using FileProducer = std::function<void(FileSink&)>;
+
 // Puts a file holding bytes at path in one step, through a temporary file
 // beside it: a reader or a crash sees the old file or the new, never a part of
 // either, and a symbolic link at path is replaced, not followed. Returns 0 (or
 // the descriptor, with keepOpen), or -1 with errno set and nothing changed
 // and no temporary file left.
 int ReplaceFile(const std::string& path, std::string_view bytes, const ReplaceOptions& options);
+// The same, with the bytes made while they are written, so that a large file
+// needs no copy in memory: a failed write of the producer fails it the same
+// way, and an exception from the producer leaves the old file and no temporary
+// file, and passes on.
+int ReplaceFile(const std::string& path, const FileProducer& produce,
+                const ReplaceOptions& options);
 
 }  // namespace os

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/exception.h"
+#include "tests/support/inbox_page.h"
 
 namespace check {
 namespace {
@@ -195,6 +198,67 @@ TEST(InboxScan, AnAddressHoldingAMarkerIsRewrittenToo) {
     ASSERT_EQ(r.report.Count(), 6u);
     EXPECT_EQ(r.report[3], odd.copy);
   }
+}
+
+// Takes what a report stream writes, checking that each write follows the
+// last.
+class CollectingWriter : public os::FileWriter {
+ public:
+  bool WriteAt(int, std::string_view bytes, off_t offset) override {
+    EXPECT_EQ(static_cast<std::size_t>(offset), text.size());
+    text.append(bytes);
+    return true;
+  }
+  std::string text;
+};
+
+// Streamed through a buffer of any size, written out between any two bytes,
+// the report is the one made whole in memory: the lines the table's end
+// drops are still held when it comes.
+TEST(InboxScan, StreamedTheReportIsTheOneMadeInMemoryWhateverTheBuffer) {
+  std::vector<std::pair<std::string, std::string>> pages;
+  for (const Case& c : Cases()) {
+    for (std::string_view lineEnd : {"\n", "\r\n", "\r"}) {
+      pages.emplace_back(c.name + std::string(" ") + std::to_string(lineEnd.size()),
+                         WithLineEnds(c.page, lineEnd));
+    }
+  }
+  pages.emplace_back("many messages", testsupport::InboxPage(300, 7));
+  pages.emplace_back("a table of one line", "1 messages, 1 new\nrow\n</table>\n");
+  pages.emplace_back("a page ending in the table", "1 messages, 1 new\nrow 1\nrow 2\nrow 3");
+  // Pages made of the markers and line breaks in any order.
+  const std::string pieces[] = {
+      "1 messages, 2 new", "</table>", "/cgi-bin", "do_newnf.gif", "&nbsp;", "Reason",
+      "no new messages",   "\r\n",     "\r\n",     "\n",           "\r",     "row"};
+  std::mt19937 random(20240612);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+  for (int round = 0; round < 300; ++round) {
+    std::string page = "1 messages, 1 new\r\n";
+    for (int k = round % 40; k > 0; --k) page += pieces[piece(random)];
+    pages.emplace_back("random " + std::to_string(round), page);
+  }
+  for (const auto& [name, page] : pages) {
+    SCOPED_TRACE(name);
+    const PageLines lines(page);
+    const InboxScanResult whole = InboxScan(lines, kAddress);
+    for (std::size_t bufferBytes : {std::size_t{1}, std::size_t{3}, std::size_t{64},
+                                    std::size_t{4096}, ReportStream::kDefaultBufferBytes}) {
+      SCOPED_TRACE(bufferBytes);
+      CollectingWriter writer;
+      os::FileSink file(-1, writer);
+      ReportStream report(file, bufferBytes);
+      const ScanOutcome streamed = InboxScan(lines, kAddress, report);
+      report.Finish();
+      EXPECT_EQ(writer.text, whole.report.Text());
+      EXPECT_EQ(streamed.AccountNew, whole.AccountNew);
+      EXPECT_EQ(streamed.AccountStatus, whole.AccountStatus);
+    }
+  }
+  CollectingWriter writer;
+  os::FileSink file(-1, writer);
+  ReportStream report(file);
+  EXPECT_THROW(InboxScan(PageLines("12 messages, 3x new\nrow\n</table>\n"), kAddress, report),
+               base::EConvertError);
 }
 
 TEST(InboxScan, ServiceAddressIsTheLoginHostOverHttp) {

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/support/failing_writer.h"
 #include "tests/support/temp_dir.h"
@@ -25,6 +27,12 @@ std::set<std::string> Entries(const fs::path& dir) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
   return names;
+}
+
+mode_t Umask() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
 }
 
 struct stat Status(const std::string& path) {
@@ -104,6 +112,83 @@ TEST(ReplaceFile, AFailureChangesNothingAndLeavesNoTemporaryFile) {
     EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"target"});
   }
   EXPECT_EQ(ReplaceFile("/nonexistent-dir/target", "x", {}), -1);
+}
+
+// A file made in pieces while it is written meets every promise of one
+// written whole.
+TEST(ReplaceFile, AProducerWritesTheFileInPiecesAndALinkAtTheNameIsReplaced) {
+  TempDir dir, outside;
+  const std::string path = dir.File("target");
+  const std::string victim = outside.File("victim");
+  WriteFile(victim, "not yours");
+  fs::create_symlink(victim, path);
+  ReplaceOptions options;
+  options.takeover = Takeover::kSwap;
+  options.durable = true;
+  options.newFileMode = 0640;
+  std::vector<bool> results;
+  ASSERT_EQ(ReplaceFile(
+                path,
+                [&](FileSink& file) {
+                  for (std::string_view piece : {"new ", "", "bytes", " in pieces"}) {
+                    results.push_back(file.Write(piece));
+                  }
+                },
+                options),
+            0)
+      << std::strerror(errno);
+  EXPECT_EQ(results, std::vector<bool>(4, true));
+  EXPECT_FALSE(fs::is_symlink(path));
+  EXPECT_EQ(ReadFile(path), "new bytes in pieces");
+  EXPECT_EQ(Status(path).st_mode & 0777, 0640u & ~Umask());
+  EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"target"});
+  EXPECT_EQ(ReadFile(victim), "not yours");
+}
+
+TEST(ReplaceFile, AProducerThatFailsHalfWayChangesNothing) {
+  struct Case {
+    const char* what;
+    std::size_t writable;       // bytes the disk takes
+    bool throws;                // the producer throws after its first piece
+    std::vector<bool> results;  // what each Write returned
+  } cases[] = {
+      {"disk full in the second piece", 10, false, {true, false, false}},
+      {"disk full at once", 0, false, {false, false, false}},
+      {"producer throws", 100, true, {true}},
+      {"producer throws after a failed write", 0, true, {false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = dir.File("target");
+    WriteFile(path, "old");
+    testsupport::FailingWriter writer(c.writable);
+    ReplaceOptions options;
+    options.takeover = Takeover::kSwap;
+    options.writer = &writer;
+    std::vector<bool> results;
+    auto produce = [&](FileSink& file) {
+      results.push_back(file.Write("8 bytes "));
+      if (c.throws) throw std::runtime_error("producer failed");
+      results.push_back(file.Write("and more"));
+      results.push_back(file.Write("and the rest"));
+    };
+    if (c.throws) {
+      try {
+        ReplaceFile(path, produce, options);
+        ADD_FAILURE() << "the producer's exception did not pass on";
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "producer failed");
+      }
+    } else {
+      errno = 0;
+      EXPECT_EQ(ReplaceFile(path, produce, options), -1);
+      EXPECT_EQ(errno, ENOSPC);
+    }
+    EXPECT_EQ(results, c.results);
+    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"target"});
+  }
 }
 
 TEST(ReplaceFile, KeptOpenTheDescriptorIsTheNewFile) {
