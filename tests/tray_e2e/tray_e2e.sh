@@ -4,8 +4,8 @@
 # Screenshots go to OUT_DIR; their paths are printed.
 set -euo pipefail
 inboxer=$1 peers=$2 out=$3
-display=${INBOXER_E2E_DISPLAY:-83}
-bare=$((display + 1))
+# shellcheck source=tests/support/free_resources.sh
+source "$(dirname "$0")/../support/free_resources.sh"
 state=$(mktemp -d /tmp/inboxer-tray-e2e.XXXXXX)
 mkdir -p "$out" "$state/data" "$state/xdg"
 chmod 700 "$state/xdg"
@@ -15,7 +15,15 @@ bad() { fail=$((fail + 1)); echo "not ok - $*"; }
 pids=()
 
 cleanup() {
-  local p
+  local p alive
+  # TERM first: an X server killed outright leaves its socket and lock file behind.
+  for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+  for _ in $(seq 50); do
+    alive=""
+    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=1; done
+    [ -z "$alive" ] && break
+    sleep 0.1
+  done
   for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
   "$peers/tray-host.sh" stop "$state" >/dev/null 2>&1 || true
   rm -rf "$state"
@@ -59,7 +67,8 @@ stop_program() {  # PID [SIGNAL]: ends it as a desktop or Ctrl+C would; its exit
 }
 
 # 1. With a tray host.
-eval "$("$peers/tray-host.sh" start "$display" "$state")"
+host=$(start_tray_host "$peers" "$state") || { echo "the tray host did not start"; exit 1; }
+eval "$host"
 export DISPLAY
 "$inboxer" --dir "$state/data" >"$state/inboxer.out" 2>"$state/inboxer.err" &
 program=$!
@@ -108,10 +117,12 @@ grep -q 'no system tray' "$state/inboxer.err" && bad "complained of no tray alth
 "$peers/tray-host.sh" stop "$state" >/dev/null 2>&1
 
 # 2. A bare X display: the program waits, says so once, and docks when a tray starts.
-Xvfb ":$bare" -screen 0 800x600x24 -nolisten tcp -noreset >"$state/xvfb-bare.log" 2>&1 &
+# Xvfb takes a free display number itself and writes it when it accepts clients.
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$state/bare.display" \
+  >"$state/xvfb-bare.log" 2>&1 &
 pids+=("$!")
+bare=$(wait_for 10 cat "$state/bare.display") || bad "the bare Xvfb did not start"
 export DISPLAY=":$bare"
-wait_for 10 sh -c 'xdpyinfo >/dev/null 2>&1 && echo up' >/dev/null || bad "Xvfb :$bare did not start"
 "$inboxer" --dir "$state/data" >"$state/bare.out" 2>"$state/bare.err" &
 program=$!
 pids+=("$program")
