@@ -53,6 +53,20 @@ wait_for() {  # SECONDS COMMAND...: until the command prints something
   done
   return 1
 }
+# The envelope's outline colour is in the tray where the icon is (x y w h).
+shows_envelope() {
+  "$peers/tray-host.sh" shot "$out/tray-docked.png" "$state" >/dev/null &&
+    convert "$out/tray-docked.png" -crop "${w}x${h}+${x}+${y}" -unique-colors txt:- |
+    grep -qi '#1B3F8B' && echo yes
+}
+# The bar down the menu's left edge (mx my mh) is deep blue: far more blue than red.
+shows_menu_bar() {
+  local blue
+  "$peers/tray-host.sh" shot "$out/tray-menu.png" "$state" >/dev/null &&
+    blue=$(convert "$out/tray-menu.png" -crop "12x$((mh - 4))+$((mx + 6))+$((my + 2))" \
+      -format '%[fx:int(100*(mean.b-mean.r))]' info:) &&
+    [ "$blue" -gt 30 ] && echo "$blue"
+}
 stop_program() {  # PID [SIGNAL]: ends it as a desktop or Ctrl+C would; its exit status in rc
   local state
   rc=0
@@ -76,29 +90,24 @@ pids+=("$program")
 if icon=$(wait_for 20 docked_icon); then
   read -r _ x y w h <<<"$icon"
   ok "the icon docked in the tray at $x,$y (${w}x${h})"
-  sleep 0.5
-  "$peers/tray-host.sh" shot "$out/tray-docked.png" "$state" >/dev/null
-  echo "screenshot: $out/tray-docked.png"
-  # The envelope's outline colour is in the tray where the icon is.
-  if convert "$out/tray-docked.png" -crop "${w}x${h}+${x}+${y}" -unique-colors txt:- | grep -qi '#1B3F8B'; then
+  # A window on the screen may not be painted yet: the screenshots are taken
+  # again until they show it, however slow the machine.
+  if wait_for 10 shows_envelope >/dev/null; then
     ok "the screenshot shows the envelope in the tray"
   else
     bad "no envelope colours at the icon's place in $out/tray-docked.png"
   fi
+  echo "screenshot: $out/tray-docked.png"
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
   if menu=$(wait_for 5 sh -c "$(declare -f visible_windows); visible_windows | awk '\$4 > 150 {print; exit}'"); then
     read -r _ mx my mw mh <<<"$menu"
     ok "a click opened the menu at $mx,$my (${mw}x${mh})"
-    "$peers/tray-host.sh" shot "$out/tray-menu.png" "$state" >/dev/null
-    echo "screenshot: $out/tray-menu.png"
-    # The bar down the left edge is deep blue: far more blue than red.
-    blue=$(convert "$out/tray-menu.png" -crop "12x$((mh - 4))+$((mx + 6))+$((my + 2))" \
-      -format '%[fx:int(100*(mean.b-mean.r))]' info:)
-    if [ "$blue" -gt 30 ]; then
+    if wait_for 10 shows_menu_bar >/dev/null; then
       ok "the menu has its gradient bar"
     else
       bad "no gradient bar at the menu's left edge in $out/tray-menu.png"
     fi
+    echo "screenshot: $out/tray-menu.png"
     xdotool key Escape
   else
     bad "no menu after a click on the icon"
