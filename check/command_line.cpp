@@ -40,7 +40,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args,
         return {std::nullopt, "Not a directory: " + dir};
       }
       result.dataDir = dir.back() == '/' ? dir : dir + '/';
-    } else if (arg.rfind("-", 0) == 0) {
+    } else if (arg.rfind('-', 0) == 0) {
       return {std::nullopt, "Unknown option: " + arg};
     } else {
       break;

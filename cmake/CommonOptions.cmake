@@ -38,8 +38,14 @@ set(INBOXER_PEERS_DIR "${PROJECT_SOURCE_DIR}/../shared/peers" CACHE PATH "Peer s
 
 # One test binary per folder of tests/: every .cpp in it, with the shared test main.
 # GUI: the tests need a widget application (offscreen); others get a core one.
+# LABEL: unit (the default; seconds, nothing but the project's own programs),
+# peers (starts third-party programs: a web server, a proxy, dBASE readers) or
+# e2e (the whole program on a display); `./test -L unit` runs the first kind.
 function(inboxer_test name)
-  cmake_parse_arguments(T "GUI" "" "LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "GUI" "LABEL" "LIBS;ENV" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   if(T_GUI)
@@ -51,5 +57,5 @@ function(inboxer_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;INBOXER_SOURCE_DIR=${PROJECT_SOURCE_DIR};INBOXER_PEERS_DIR=${INBOXER_PEERS_DIR};INBOXER_BINARY_DIR=${PROJECT_BINARY_DIR};${T_ENV}"
-    TIMEOUT 600)
+    TIMEOUT 600 LABELS ${T_LABEL})
 endfunction()

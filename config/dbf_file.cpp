@@ -18,7 +18,7 @@ namespace {
 
 constexpr mode_t kTableMode = S_IRUSR | S_IWUSR;  // 0600: the table holds passwords
 constexpr mode_t kGroupAndOthers = S_IRWXG | S_IRWXO;
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
 
 std::string NotATableMessage(const std::string& path, const std::string& reason) {
   return "The file " + path + " is not a readable dBASE III table: " + reason;
@@ -126,7 +126,7 @@ std::string DbfFile::ReadWholeFile() const {
   }
 }
 
-void DbfFile::Load(std::string bytes) {
+void DbfFile::Load(const std::string& bytes) {
   DbfParseResult parsed = ParseDbfHeader(bytes);
   if (!parsed.ok) throw EDbfError(NotATableMessage(m_path, parsed.error));
   m_layout = std::move(parsed.layout);
@@ -248,7 +248,7 @@ void DbfFile::Pack() {
   Close();
   m_fd = packedFd;
   m_path = path;
-  Load(std::move(packed));
+  Load(packed);
 }
 
 }  // namespace config

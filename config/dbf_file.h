@@ -59,7 +59,7 @@ class DbfFile {
   class RegionLock;
 
   std::string ReadWholeFile() const;
-  void Load(std::string bytes);
+  void Load(const std::string& bytes);
   void CheckUnchanged(bool countMatters = true) const;
   void WriteAt(std::size_t offset, std::string_view bytes) const;
   void Flush() const;

@@ -51,8 +51,9 @@ std::size_t DbfRecordLength(const std::vector<DbfFieldSpec>& fields) {
 DbfParseResult ParseDbfHeader(std::string_view file) {
   DbfParseResult result;
   if (file.size() < kDbfHeaderSize) {
-    result.error = "the file is shorter than a table header (" + base::IntToStr(file.size()) +
-                   " of " + base::IntToStr(kDbfHeaderSize) + " bytes)";
+    result.error = "the file is shorter than a table header (" +
+                   base::IntToStr(static_cast<std::int64_t>(file.size())) + " of " +
+                   base::IntToStr(kDbfHeaderSize) + " bytes)";
     return result;
   }
   DbfLayout& layout = result.layout;
@@ -72,7 +73,8 @@ DbfParseResult ParseDbfHeader(std::string_view file) {
 
   if (layout.headerLength > file.size()) {
     result.error = "the header length " + base::IntToStr(layout.headerLength) +
-                   " goes past the end of the file (" + base::IntToStr(file.size()) + " bytes)";
+                   " goes past the end of the file (" +
+                   base::IntToStr(static_cast<std::int64_t>(file.size())) + " bytes)";
     return result;
   }
   // Descriptors run up to the terminator, which must lie inside the header.
@@ -90,7 +92,9 @@ DbfParseResult ParseDbfHeader(std::string_view file) {
     field.width = static_cast<std::uint8_t>(d[kDbfFieldWidthOffset]);
     field.offset = recordOffset;
     if (field.width == 0) {
-      result.error = "field " + base::IntToStr(layout.fields.size() + 1) + " has no width";
+      result.error = "field " +
+                     base::IntToStr(static_cast<std::int64_t>(layout.fields.size() + 1)) +
+                     " has no width";
       return result;
     }
     recordOffset += field.width;
@@ -108,7 +112,8 @@ DbfParseResult ParseDbfHeader(std::string_view file) {
   }
   if (layout.recordLength != recordOffset) {
     result.error = "the record length " + base::IntToStr(layout.recordLength) +
-                   " does not match its fields (" + base::IntToStr(recordOffset) + ")";
+                   " does not match its fields (" +
+                   base::IntToStr(static_cast<std::int64_t>(recordOffset)) + ")";
     return result;
   }
   result.ok = true;

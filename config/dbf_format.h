@@ -47,7 +47,7 @@ constexpr char kDbfPadding = ' ';  // fills a character value to its width
 
 // Where a table's layout makes no sense to hold in memory: far beyond any
 // account list, well within what a desktop has.
-constexpr std::size_t kDbfMaxFileSize = 256u * 1024 * 1024;
+constexpr std::size_t kDbfMaxFileSize = std::size_t{256} * 1024 * 1024;
 
 struct DbfDate {
   int year = 0;  // full year

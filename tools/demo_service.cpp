@@ -18,7 +18,7 @@
 namespace {
 
 // A request head larger than this is not a mail checker's.
-constexpr qsizetype kMaxRequestHead = 16 * 1024;
+constexpr qsizetype kMaxRequestHead = qsizetype{16} * 1024;
 // Pieces of a chunked answer; small enough that a page comes in many chunks.
 constexpr std::size_t kChunkSize = 4000;
 // How long a silent answer keeps the connection before giving up on it.
@@ -112,7 +112,7 @@ class Service : public QObject {
     }
     std::string page = demo::InboxPage(*account);
     QPointer<QTcpSocket> guard(socket);
-    QTimer::singleShot(delivery.delayMs, this, [this, guard, page, delivery] {
+    QTimer::singleShot(delivery.delayMs, this, [guard, page, delivery] {
       if (guard) Answer(guard, "200 OK", page, delivery);
     });
   }
@@ -162,7 +162,8 @@ int main(int argc, char** argv) {
     if (a == QStringLiteral("--help")) {
       Usage();
       return 0;
-    } else if (a == QStringLiteral("--port") && i + 1 < args.size()) {
+    }
+    if (a == QStringLiteral("--port") && i + 1 < args.size()) {
       options.port = args[++i].toUShort(&ok);
     } else if (a == QStringLiteral("--arrival") && i + 1 < args.size()) {
       options.arrivalSeconds = args[++i].toInt(&ok);
@@ -183,7 +184,7 @@ int main(int argc, char** argv) {
   if (!options.mailboxFile.isEmpty()) {
     QFile file(options.mailboxFile);
     // A mailbox file is a few lines; refuse anything that is clearly not one.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024 * 1024) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() > qsizetype{64} * 1024 * 1024) {
       std::fprintf(stderr, "inboxer-demo-service: cannot read %s\n",
                    options.mailboxFile.toLocal8Bit().constData());
       return 2;

@@ -9,8 +9,9 @@ cd "$(dirname "$0")/../.."
 count=${1:-500}
 runs=${2:-3}
 size=$((200 * 1024))
-port=18581
 build=build-bench
+# shellcheck source=tests/support/free_resources.sh
+source tests/support/free_resources.sh
 
 scripts/ensure-packages.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DINBOXER_BENCH=ON \
@@ -21,7 +22,8 @@ dir=$(mktemp -d /tmp/inboxer-bench.XXXXXX)
 trap '../shared/peers/nginx.sh stop "$dir" >/dev/null 2>&1 || true; rm -rf "$dir"' EXIT
 mkdir -p "$dir/nginx/www"
 head -c "$size" /dev/urandom >"$dir/nginx/www/page.bin"
-eval "$(../shared/peers/nginx.sh start "$port" "$dir")"
+nginx=$(start_on_free_port ../shared/peers/nginx.sh "$dir") || { echo "nginx did not start" >&2; exit 1; }
+eval "$nginx"
 url="$NGINX_URL/page.bin"
 
 config="$dir/curl.cfg"

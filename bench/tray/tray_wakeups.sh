@@ -16,10 +16,13 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINBOXER_TEST
 cmake --build "$build" --target tray_display -j2 >/dev/null
 program=$PWD/$build/bench/tray/tray_display
 peers=${INBOXER_PEERS_DIR:-$PWD/../shared/peers}
+# shellcheck source=tests/support/free_resources.sh
+source tests/support/free_resources.sh
 state=$(mktemp -d /tmp/inboxer-wakeups.XXXXXX)
 trap '"$peers/tray-host.sh" stop "$state" >/dev/null 2>&1 || true; rm -rf "$state"' EXIT
+host=$(start_tray_host "$peers" "$state") || { echo "the tray host did not start" >&2; exit 1; }
 set -a
-eval "$("$peers/tray-host.sh" start "${INBOXER_BENCH_DISPLAY:-85}" "$state")"
+eval "$host"
 set +a
 unset DBUS_SESSION_BUS_ADDRESS || true
 

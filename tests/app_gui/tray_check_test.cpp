@@ -11,7 +11,6 @@
 #include "config/profile.h"
 #include "tests/app_gui/tray_controller_fixture.h"
 #include "tests/support/demo_service.h"
-#include "tests/support/wait_for.h"
 
 namespace app::testing {
 namespace {
@@ -49,8 +48,9 @@ TEST_F(TrayController, TheMenuCommandChecksAndTheTrayTellsTheResult) {
   EXPECT_EQ(trayApp->TotalNew, 15);
   EXPECT_FALSE(trayApp->ByHand);
   ASSERT_FALSE(trayApp->LastCheckTime.empty());
-  ASSERT_TRUE(testsupport::WaitFor([this] { return trayApp->NewMailShown; }))
-      << "the notification step follows";
+  EXPECT_EQ(trayApp->Timer6->interval(), 500) << "the notification step follows";
+  Expire(*trayApp->Timer6);
+  EXPECT_TRUE(trayApp->NewMailShown);
   EXPECT_EQ(trayApp->TrayIcon->Hint(),
             ("Double click to view 15 new mail at " + trayApp->LastCheckTime).substr(0, 63));
   EXPECT_EQ(TrayImage(), ":/icons/HOTICON");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 #include <memory>
 #include <string>
@@ -75,6 +76,15 @@ class TrayController : public ::testing::Test {
     newMail.reset();
     trayApp.reset();
     os::SetApplication(m_previousApp);
+  }
+
+  // What the expiry of a running timer delivers, at once: a test steps the
+  // program's timers itself instead of racing them against a deadline that a
+  // loaded machine can miss.
+  static void Expire(QTimer& timer) {
+    ASSERT_TRUE(timer.isActive()) << timer.objectName().toStdString() << " is not running";
+    QTimerEvent expiry(timer.timerId());
+    QCoreApplication::sendEvent(&timer, &expiry);
   }
 
   Settings& settings() { return options->LiveSettings(); }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTableWidget>
@@ -191,18 +190,18 @@ class StartUp : public TrayController, public ::testing::WithParamInterface<bool
 TEST_P(StartUp, ChecksAbout500MsAfterTheFirstShowOnlyWithStartCheck) {
   const bool startCheck = GetParam();
   settings().StartCheck = startCheck;
-  QElapsedTimer clock;
-  clock.start();
   trayApp->show();
-  bool waited = false;
-  // Dies with the test: the check usually comes first, and the timer must not
-  // then set a flag that no longer exists.
-  QObject context;
-  QTimer::singleShot(1000, &context, [&] { waited = true; });
-  os::WaitUntil([&] { return waited || !checks.empty(); });
+  ASSERT_TRUE(trayApp->Timer2->isActive()) << "the first show starts the start-up step";
+  EXPECT_EQ(trayApp->Timer2->interval(), 500);
+  // Held back while what showing posted runs, however slow the machine: none
+  // of it may check or hide the program before the step.
+  trayApp->Timer2->setInterval(24 * 3600 * 1000);
+  os::ProcessMessages();
+  EXPECT_TRUE(checks.empty()) << "checked before the start-up step";
+  EXPECT_FALSE(app.iconic);
+  Expire(*trayApp->Timer2);
   if (startCheck) {
     ASSERT_EQ(checks.size(), 1u);
-    EXPECT_GE(clock.elapsed(), 450);
     EXPECT_FALSE(checks[0].byHand) << "the start-up check is automatic";
     EXPECT_TRUE(checks[0].minimized) << "the program is in the tray before it checks";
   } else {

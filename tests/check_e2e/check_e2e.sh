@@ -2,10 +2,11 @@
 # End to end: the real program against the demo web-mail service.
 #   check_e2e.sh INBOXER DEMO_SERVICE PEERS_DIR EXPECTED_DIR
 # EXPECTED_DIR holds check.out and the reports, with PORT where the service's
-# port goes. The tray part runs on X display :86 (INBOXER_CHECK_E2E_DISPLAY).
+# port goes. The tray part runs on a free X display.
 set -euo pipefail
 inboxer=$1 service=$2 peers=$3 expected=$4
-display=${INBOXER_CHECK_E2E_DISPLAY:-86}
+# shellcheck source=tests/support/free_resources.sh
+source "$(dirname "$0")/../support/free_resources.sh"
 state=$(mktemp -d /tmp/inboxer-check-e2e.XXXXXX)
 pass=0 fail=0
 ok() { pass=$((pass + 1)); echo "ok - $*"; }
@@ -83,7 +84,8 @@ rc=0
 
 # 3. The tray program on a display with a tray host: the start-up check ends in
 # the new-mail display, whose hint says how many and when.
-eval "$("$peers/tray-host.sh" start "$display" "$state")"
+host=$(start_tray_host "$peers" "$state") || { echo "the tray host did not start"; exit 1; }
+eval "$host"
 export DISPLAY QT_QPA_PLATFORM XDG_RUNTIME_DIR
 INBOXER_TRACE_SHELL=1 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
   "$inboxer" --dir "$data" >"$state/tray.out" 2>"$state/tray.err" &

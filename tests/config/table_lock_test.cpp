@@ -65,6 +65,10 @@ class TableLockTest : public testing::Test {
 };
 
 TEST_F(TableLockTest, AWriteWaitsForTheHeaderLockWhileMessagesRun) {
+  // The tick count stands still: however slow the machine, the wait ends with
+  // the release, never with the five seconds.
+  os::ManualTickSource still;
+  os::ScopedTickSource stillInstalled(&still);
   ForeignLock other(path, 0, 32);
   bool released = false;
   std::optional<Profile> seenMeanwhile;

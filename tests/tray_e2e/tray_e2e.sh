@@ -4,8 +4,8 @@
 # Screenshots go to OUT_DIR; their paths are printed.
 set -euo pipefail
 inboxer=$1 peers=$2 out=$3
-display=${INBOXER_E2E_DISPLAY:-83}
-bare=$((display + 1))
+# shellcheck source=tests/support/free_resources.sh
+source "$(dirname "$0")/../support/free_resources.sh"
 state=$(mktemp -d /tmp/inboxer-tray-e2e.XXXXXX)
 mkdir -p "$out" "$state/data" "$state/xdg"
 chmod 700 "$state/xdg"
@@ -15,7 +15,15 @@ bad() { fail=$((fail + 1)); echo "not ok - $*"; }
 pids=()
 
 cleanup() {
-  local p
+  local p alive
+  # TERM first: an X server killed outright leaves its socket and lock file behind.
+  for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+  for _ in $(seq 50); do
+    alive=""
+    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=1; done
+    [ -z "$alive" ] && break
+    sleep 0.1
+  done
   for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
   "$peers/tray-host.sh" stop "$state" >/dev/null 2>&1 || true
   rm -rf "$state"
@@ -45,6 +53,20 @@ wait_for() {  # SECONDS COMMAND...: until the command prints something
   done
   return 1
 }
+# The envelope's outline colour is in the tray where the icon is (x y w h).
+shows_envelope() {
+  "$peers/tray-host.sh" shot "$out/tray-docked.png" "$state" >/dev/null &&
+    convert "$out/tray-docked.png" -crop "${w}x${h}+${x}+${y}" -unique-colors txt:- |
+    grep -qi '#1B3F8B' && echo yes
+}
+# The bar down the menu's left edge (mx my mh) is deep blue: far more blue than red.
+shows_menu_bar() {
+  local blue
+  "$peers/tray-host.sh" shot "$out/tray-menu.png" "$state" >/dev/null &&
+    blue=$(convert "$out/tray-menu.png" -crop "12x$((mh - 4))+$((mx + 6))+$((my + 2))" \
+      -format '%[fx:int(100*(mean.b-mean.r))]' info:) &&
+    [ "$blue" -gt 30 ] && echo "$blue"
+}
 stop_program() {  # PID [SIGNAL]: ends it as a desktop or Ctrl+C would; its exit status in rc
   local state
   rc=0
@@ -59,7 +81,8 @@ stop_program() {  # PID [SIGNAL]: ends it as a desktop or Ctrl+C would; its exit
 }
 
 # 1. With a tray host.
-eval "$("$peers/tray-host.sh" start "$display" "$state")"
+host=$(start_tray_host "$peers" "$state") || { echo "the tray host did not start"; exit 1; }
+eval "$host"
 export DISPLAY
 "$inboxer" --dir "$state/data" >"$state/inboxer.out" 2>"$state/inboxer.err" &
 program=$!
@@ -67,29 +90,24 @@ pids+=("$program")
 if icon=$(wait_for 20 docked_icon); then
   read -r _ x y w h <<<"$icon"
   ok "the icon docked in the tray at $x,$y (${w}x${h})"
-  sleep 0.5
-  "$peers/tray-host.sh" shot "$out/tray-docked.png" "$state" >/dev/null
-  echo "screenshot: $out/tray-docked.png"
-  # The envelope's outline colour is in the tray where the icon is.
-  if convert "$out/tray-docked.png" -crop "${w}x${h}+${x}+${y}" -unique-colors txt:- | grep -qi '#1B3F8B'; then
+  # A window on the screen may not be painted yet: the screenshots are taken
+  # again until they show it, however slow the machine.
+  if wait_for 10 shows_envelope >/dev/null; then
     ok "the screenshot shows the envelope in the tray"
   else
     bad "no envelope colours at the icon's place in $out/tray-docked.png"
   fi
+  echo "screenshot: $out/tray-docked.png"
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
   if menu=$(wait_for 5 sh -c "$(declare -f visible_windows); visible_windows | awk '\$4 > 150 {print; exit}'"); then
     read -r _ mx my mw mh <<<"$menu"
     ok "a click opened the menu at $mx,$my (${mw}x${mh})"
-    "$peers/tray-host.sh" shot "$out/tray-menu.png" "$state" >/dev/null
-    echo "screenshot: $out/tray-menu.png"
-    # The bar down the left edge is deep blue: far more blue than red.
-    blue=$(convert "$out/tray-menu.png" -crop "12x$((mh - 4))+$((mx + 6))+$((my + 2))" \
-      -format '%[fx:int(100*(mean.b-mean.r))]' info:)
-    if [ "$blue" -gt 30 ]; then
+    if wait_for 10 shows_menu_bar >/dev/null; then
       ok "the menu has its gradient bar"
     else
       bad "no gradient bar at the menu's left edge in $out/tray-menu.png"
     fi
+    echo "screenshot: $out/tray-menu.png"
     xdotool key Escape
   else
     bad "no menu after a click on the icon"
@@ -108,10 +126,12 @@ grep -q 'no system tray' "$state/inboxer.err" && bad "complained of no tray alth
 "$peers/tray-host.sh" stop "$state" >/dev/null 2>&1
 
 # 2. A bare X display: the program waits, says so once, and docks when a tray starts.
-Xvfb ":$bare" -screen 0 800x600x24 -nolisten tcp -noreset >"$state/xvfb-bare.log" 2>&1 &
+# Xvfb takes a free display number itself and writes it when it accepts clients.
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$state/bare.display" \
+  >"$state/xvfb-bare.log" 2>&1 &
 pids+=("$!")
+bare=$(wait_for 10 cat "$state/bare.display") || bad "the bare Xvfb did not start"
 export DISPLAY=":$bare"
-wait_for 10 sh -c 'xdpyinfo >/dev/null 2>&1 && echo up' >/dev/null || bad "Xvfb :$bare did not start"
 "$inboxer" --dir "$state/data" >"$state/bare.out" 2>"$state/bare.err" &
 program=$!
 pids+=("$program")

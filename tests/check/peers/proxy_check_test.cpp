@@ -12,14 +12,12 @@
 namespace check::testing {
 namespace {
 
-constexpr const char* kProxyPort = "18489";
-
 class ProxyCheck : public CheckFixture {
  protected:
   ProxyCheck() {
-    proxy = testsupport::RunPeer("tinyproxy.sh",
-                                 {QStringLiteral("start"), QString::fromLatin1(kProxyPort),
-                                  QString::fromStdString(proxyDir.Path().string())});
+    proxy = testsupport::StartPeer("tinyproxy.sh", proxyDir.Path().string());
+    const std::string& address = proxy["TINYPROXY_ADDR"];
+    proxyPort = address.substr(address.rfind(':') + 1);
   }
   ~ProxyCheck() override {
     testsupport::RunPeer(
@@ -28,6 +26,7 @@ class ProxyCheck : public CheckFixture {
 
   testsupport::TempDir proxyDir;
   std::map<std::string, std::string> proxy;
+  std::string proxyPort;
 };
 
 TEST_F(ProxyCheck, ReachesTheServiceThroughTheProxyWithItsCredentials) {
@@ -39,7 +38,7 @@ TEST_F(ProxyCheck, ReachesTheServiceThroughTheProxyWithItsCredentials) {
   settings.LoginHost = service.HostPort();
   // A host name and a port, as typed in the options.
   settings.Proxy = "localhost";
-  settings.Proxyport = kProxyPort;
+  settings.Proxyport = proxyPort;
   settings.Proxyuser = proxy["TINYPROXY_USER"];
   settings.Proxypasswd = proxy["TINYPROXY_PASS"];
   AddAccount("Home", "ann", "a1&b");
@@ -51,7 +50,7 @@ TEST_F(ProxyCheck, ReachesTheServiceThroughTheProxyWithItsCredentials) {
 
   EXPECT_EQ(Check().end, CheckEnd::kComplete);
 
-  EXPECT_EQ(clientProxy, std::string("localhost:") + kProxyPort);
+  EXPECT_EQ(clientProxy, "localhost:" + proxyPort);
   EXPECT_TRUE(messages.messages.empty());
   EXPECT_EQ(state.TotalNew, 3);
   const std::string request = service.LastRequest();

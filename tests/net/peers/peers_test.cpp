@@ -1,6 +1,6 @@
 // The HTTP client against real peers on 127.0.0.1: nginx serving counted,
 // chunked and until-close bodies, and tinyproxy demanding Basic proxy
-// authentication in front of it. The test starts both on ports of its own.
+// authentication in front of it. The test starts both, each on a free port.
 
 #include <gtest/gtest.h>
 
@@ -18,11 +18,9 @@ namespace {
 
 using testsupport::ReadFile;
 using testsupport::RunPeer;
+using testsupport::StartPeer;
 using testsupport::TempDir;
 using testsupport::WriteFile;
-
-constexpr const char* kNginxPort = "18481";
-constexpr const char* kProxyPort = "18488";
 
 // Every byte value, and no "<" that nginx's include filter could act on.
 std::string TestPage(std::size_t size) {
@@ -44,10 +42,8 @@ class Peers : public ::testing::Test {
     std::string dir = s_dir->Path().string();
     std::filesystem::create_directories(s_dir->Path() / "nginx" / "www");
     WriteFile((s_dir->Path() / "nginx" / "www" / "page.bin").string(), s_page);
-    auto nginx = RunPeer("nginx.sh", {QStringLiteral("start"), QString::fromLatin1(kNginxPort),
-                                      QString::fromStdString(dir)});
-    auto proxy = RunPeer("tinyproxy.sh", {QStringLiteral("start"), QString::fromLatin1(kProxyPort),
-                                          QString::fromStdString(dir)});
+    auto nginx = StartPeer("nginx.sh", dir);
+    auto proxy = StartPeer("tinyproxy.sh", dir);
     s_nginxUrl = nginx["NGINX_URL"];
     s_www = nginx["NGINX_WWW"];
     s_proxy = proxy["TINYPROXY_ADDR"];
