@@ -171,7 +171,7 @@ void PageLines::Split() {
     std::uint64_t lfs = 0;
     std::uint64_t anchors = 0;
     for (unsigned k = 0; k < kRoundBytes / 16; ++k) {
-      const BlockHits block = FindHits(text.data() + at + 16 * k);
+      const BlockHits block = FindHits(text.data() + at + std::size_t{16} * k);
       crs |= std::uint64_t{block.crs} << (16 * k);
       crLfs |= std::uint64_t{block.crLfs} << (16 * k);
       lfs |= std::uint64_t{block.lfs} << (16 * k);

@@ -1,5 +1,7 @@
 #include "check/tray_display.h"
 
+#include <iterator>
+
 #include "base/strings.h"
 #include "platform/player_wave.h"
 #include "platform/tray_icon.h"
@@ -8,8 +10,8 @@ namespace check {
 namespace {
 
 // The checking animation: the four frames, twice.
-const base::StringList kCheckingFrames = {"CICON", "DICON", "EICON", "FICON",
-                                          "CICON", "DICON", "EICON", "FICON"};
+constexpr const char* kCheckingFrames[] = {"CICON", "DICON", "EICON", "FICON",
+                                           "CICON", "DICON", "EICON", "FICON"};
 constexpr char kNewMailFrame[] = "HOTICON";
 constexpr char kNoMailFrame[] = "RICON";
 
@@ -29,7 +31,8 @@ TrayIconDisplay::TrayIconDisplay(platform::TrayIcon& icon,
 void TrayIconDisplay::ShowIdle() { m_icon.SetState(platform::tsEnabled); }
 
 void TrayIconDisplay::ShowChecking() {
-  m_icon.Animation().SetIcons(kCheckingFrames);
+  m_icon.Animation().SetIcons(
+      base::StringList(std::begin(kCheckingFrames), std::end(kCheckingFrames)));
   m_icon.Animation().SetInterval(kCheckingFrameMs);
   m_icon.SetState(platform::tsAnimated);
 }

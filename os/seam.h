@@ -10,7 +10,7 @@ namespace os {
 template <typename T>
 class Seam {
  public:
-  explicit constexpr Seam(T& builtIn) : m_builtIn(&builtIn), m_current(&builtIn) {}
+  explicit constexpr Seam(T& builtIn) noexcept : m_builtIn(&builtIn), m_current(&builtIn) {}
   Seam(const Seam&) = delete;
   Seam& operator=(const Seam&) = delete;
 

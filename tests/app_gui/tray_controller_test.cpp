@@ -198,7 +198,7 @@ TEST_P(StartUp, ChecksAbout500MsAfterTheFirstShowOnlyWithStartCheck) {
   trayApp->Timer2->setInterval(24 * 3600 * 1000);
   os::ProcessMessages();
   EXPECT_TRUE(checks.empty()) << "checked before the start-up step";
-  EXPECT_FALSE(app.iconic);
+  EXPECT_FALSE(app.IsIconic());
   Expire(*trayApp->Timer2);
   if (startCheck) {
     ASSERT_EQ(checks.size(), 1u);
