@@ -1,8 +1,11 @@
 #include "app/system_tray_shell.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QEvent>
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
+#include <QtGui/QCursor>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QStyleHints>
@@ -54,7 +57,9 @@ void Trace(os::DWORD message, const os::NotifyIconData& data) {
 
 }  // namespace
 
-SystemTrayShell::SystemTrayShell() = default;
+SystemTrayShell::SystemTrayShell() {
+  if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+}
 
 SystemTrayShell::~SystemTrayShell() = default;
 
@@ -90,14 +95,21 @@ bool SystemTrayShell::NotifyIcon(os::DWORD message, const os::NotifyIconData& da
           static_cast<std::uint32_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval()));
       os::TrayActivationTranslator* translator = entry.translator.get();
       connect(entry.icon.get(), &QSystemTrayIcon::activated, this,
-              [translator, window = data.hWnd, id = data.uID,
-               callback = data.uCallbackMessage](QSystemTrayIcon::ActivationReason reason) {
+              [translator, data](QSystemTrayIcon::ActivationReason reason) {
+                // A click is on the icon, whether or not the pointer's entry was seen.
+                PostPointerOn(data);
+                const os::HWND window = data.hWnd;
+                const os::UINT id = data.uID;
+                const os::UINT callback = data.uCallbackMessage;
                 for (os::UINT mouse : translator->Translate(ActivationOf(reason))) {
                   os::PostMessage(window, callback, id, static_cast<os::LPARAM>(mouse));
                 }
               });
       if (m_menu) entry.icon->setContextMenu(m_menu);
       entry.data = os::NotifyIconData{};
+      entry.data.hWnd = data.hWnd;
+      entry.data.uID = data.uID;
+      entry.data.uCallbackMessage = data.uCallbackMessage;
       Apply(entry, data);
       if (!QSystemTrayIcon::isSystemTrayAvailable() && !m_toldNoTray) {
         m_toldNoTray = true;
@@ -143,8 +155,32 @@ std::intptr_t SystemTrayShell::Execute(os::HWND, const std::string& operation,
   return url.isValid() && QDesktopServices::openUrl(url) ? kShellOk : kShellFileNotFound;
 }
 
+void SystemTrayShell::PostPointerOn(const os::NotifyIconData& data) {
+  if (TraceShell()) std::fputs("inboxer: shell: pointer on the icon\n", stderr);
+  os::PostMessage(data.hWnd, data.uCallbackMessage, data.uID, os::WM_MOUSEMOVE);
+}
+
+bool SystemTrayShell::eventFilter(QObject* watched, QEvent* event) {
+  // The XEmbed icon is a small window of Qt's own, which no other class shares.
+  if (event->type() == QEvent::Enter && watched->isWidgetType() &&
+      watched->inherits("QSystemTrayIconSys")) {
+    const QPoint pointer = QCursor::pos();
+    for (auto& [key, entry] : m_icons) {
+      if (m_icons.size() == 1 || entry.icon->geometry().contains(pointer))
+        PostPointerOn(entry.data);
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
 void SystemTrayShell::SetContextMenu(QMenu* menu) {
+  if (m_menu) disconnect(m_menu, nullptr, this, nullptr);
   m_menu = menu;
+  if (menu) {
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+      for (auto& [key, entry] : m_icons) PostPointerOn(entry.data);
+    });
+  }
   for (auto& [key, entry] : m_icons) entry.icon->setContextMenu(menu);
 }
 

@@ -15,6 +15,11 @@ class QSystemTrayIcon;
 // QSystemTrayIcon (a StatusNotifierItem where the desktop has one, the XEmbed
 // tray elsewhere), whose activations come back as the icon's mouse messages;
 // "Open" of an address is the desktop's default handler.
+//
+// The icon's owner learns that the pointer came onto the icon (a mouse move)
+// as well as the desktop can tell: an XEmbed tray gives the icon a window of
+// its own, whose pointer entry is seen; a StatusNotifierItem host reports no
+// hover, so the first click and the opening of the menu stand for it.
 namespace app {
 
 class SystemTrayShell : public QObject, public os::Shell {
@@ -35,6 +40,9 @@ class SystemTrayShell : public QObject, public os::Shell {
   // The image of a handle from os::LoadIcon or os::LoadIconFile.
   static QIcon IconOf(os::HICON icon);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   struct Entry {
     std::unique_ptr<QSystemTrayIcon> icon;
@@ -44,6 +52,8 @@ class SystemTrayShell : public QObject, public os::Shell {
   using Key = std::pair<os::HWND, os::UINT>;
 
   void Apply(Entry& entry, const os::NotifyIconData& data);
+  // Tells the owner of the icon that the pointer is on it.
+  static void PostPointerOn(const os::NotifyIconData& data);
 
   std::map<Key, Entry> m_icons;
   QMenu* m_menu = nullptr;

@@ -52,6 +52,7 @@ TForm3::TForm3(std::unique_ptr<platform::RasDialer> dialer) {
       *TrayIcon, [this]() -> platform::TPlayerWave& { return OptionsWindow->PlayerWave(); });
   Timer1 = MakeTimer(this, "Timer1", kStoredCheckIntervalMs);
   RasDialer = dialer ? std::move(dialer) : std::make_unique<platform::RasDialer>();
+  GoToWeb1 = std::make_unique<platform::TGoToWeb>();
   Timer2 = MakeTimer(this, "Timer2", kStepDelayMs);
   Timer6 = MakeTimer(this, "Timer6", kStepDelayMs);
   PopupMenu1 = new DecoratedMenu(QStringLiteral("VIB-Hot 1.55"), this);
@@ -204,9 +205,9 @@ void TForm3::ViewMessageHeader1Click() { NewMailWindow->ShowFirstRow(); }
 
 void TForm3::AboutUs1Click() {
   constexpr std::intptr_t kShellFailed = 32;  // results up to this are errors
-  if (os::ShellExecute(0, "Open", kWebSite, "", "", os::SW_SHOW) <= kShellFailed &&
-      BrowserFallback) {
-    BrowserFallback(kWebSite);
+  if (os::ShellExecute(0, "Open", kWebSite, "", "", os::SW_SHOW) <= kShellFailed) {
+    GoToWeb1->Url = kWebSite;
+    GoToWeb1->Go();
   }
 }
 

@@ -9,6 +9,7 @@
 #include "check/tray_display.h"
 #include "check/tray_state.h"
 #include "os/application.h"
+#include "platform/go_to_web.h"
 #include "platform/ras_dialer.h"
 #include "platform/tray_icon.h"
 
@@ -65,8 +66,8 @@ class TForm3 : public QWidget, public os::Form, public check::TrayState {
 
   // One check over all accounts; Timer1Timer runs it.
   CheckCycleFn CheckCycle;
-  // Opens an address when the desktop's handler fails.
-  std::function<void(const std::string& url)> BrowserFallback;
+  // Opens the web site when the desktop cannot.
+  std::unique_ptr<platform::TGoToWeb> GoToWeb1;
 
   void FormShow();
   void Timer1Timer();

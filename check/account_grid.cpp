@@ -1,5 +1,9 @@
 #include "check/account_grid.h"
 
+#include <algorithm>
+
+#include "check/ansi_text.h"
+
 namespace check {
 
 AccountGrid::AccountGrid() : m_rows(1) {}
@@ -35,6 +39,17 @@ std::int32_t AccountGrid::NewCount(int row) const {
 
 void AccountGrid::SetNewCount(int row, std::int32_t count) {
   if (Holds(0, row)) m_rows[static_cast<std::size_t>(row)].newCount = count;
+}
+
+void AccountGrid::SortRows(int col, bool ascending) {
+  if (col < 0 || col >= kColumns || m_fixedRows >= RowCount()) return;
+  std::stable_sort(
+      m_rows.begin() + m_fixedRows, m_rows.end(), [col, ascending](const Row& a, const Row& b) {
+        const int order =
+            FromAnsi(a.cells[col]).compare(FromAnsi(b.cells[col]), Qt::CaseInsensitive);
+        return ascending ? order < 0 : order > 0;
+      });
+  Changed();
 }
 
 void AccountGrid::Changed() {

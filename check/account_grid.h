@@ -37,6 +37,10 @@ class AccountGrid {
   // Writes the titles into row 0.
   void SetTitles();
 
+  // Orders the rows below the fixed ones by the text of a column, letter case
+  // aside; rows of equal text keep their order.
+  void SortRows(int col, bool ascending);
+
   // After every change, for the window that draws the grid.
   std::function<void()> OnChange;
 

@@ -49,6 +49,15 @@ class RecordingPlayer : public platform::TPlayerWave {
   bool playing = false;
 };
 
+class RecordingGoToWeb : public platform::TGoToWeb {
+ public:
+  bool Go() override {
+    urls.push_back(Url);
+    return true;
+  }
+  std::vector<std::string> urls;
+};
+
 // The four windows of the program, created as at start-up, on a recording
 // shell and a headless application; checks are counted instead of run.
 class TrayController : public ::testing::Test {
@@ -60,8 +69,14 @@ class TrayController : public ::testing::Test {
     trayApp->CheckCycle = [this](TForm3& form) {
       checks.push_back({form.ByHand, os::App().IsIconic()});
     };
+    auto webOwned = std::make_unique<RecordingGoToWeb>();
+    trayWeb = webOwned.get();
+    trayApp->GoToWeb1 = std::move(webOwned);
     newMail = std::make_unique<TForm2>(*trayApp);
     trayApp->NewMailWindow = newMail.get();
+    webOwned = std::make_unique<RecordingGoToWeb>();
+    windowWeb = webOwned.get();
+    newMail->GoToWeb1 = std::move(webOwned);
     options = std::make_unique<TForm1>(*trayApp, dataDir.Path().string() + "/");
     trayApp->OptionsWindow = options.get();
     auto playerOwned = std::make_unique<RecordingPlayer>();
@@ -100,6 +115,8 @@ class TrayController : public ::testing::Test {
   os::HeadlessApplication app;
   RecordingDialer* dialer;
   RecordingPlayer* player;
+  RecordingGoToWeb* trayWeb;    // the tray menu's browser launcher
+  RecordingGoToWeb* windowWeb;  // the new-mail window's
   std::unique_ptr<TForm3> trayApp;
   std::unique_ptr<TForm2> newMail;
   std::unique_ptr<TForm1> options;

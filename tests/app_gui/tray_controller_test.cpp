@@ -151,17 +151,15 @@ TEST_F(TrayController, MenuCommandsCheckByHandOpenWindowsAndTheWebSite) {
   trayApp->ViewMessageHeader1->trigger();
   EXPECT_TRUE(newMail->isVisible());
 
-  std::vector<std::string> fallback;
-  trayApp->BrowserFallback = [&](const std::string& url) { fallback.push_back(url); };
   trayApp->AboutUs1->trigger();
   ASSERT_EQ(shell.executions.size(), 1u);
   EXPECT_EQ(shell.executions[0].operation, "Open");
   EXPECT_EQ(shell.executions[0].file, TForm3::kWebSite);
   EXPECT_EQ(shell.executions[0].showCommand, os::SW_SHOW);
-  EXPECT_TRUE(fallback.empty());
+  EXPECT_TRUE(trayWeb->urls.empty());
   shell.executeResult = 32;  // the shell could not open it
   trayApp->AboutUs1->trigger();
-  EXPECT_EQ(fallback, std::vector<std::string>{TForm3::kWebSite});
+  EXPECT_EQ(trayWeb->urls, std::vector<std::string>{TForm3::kWebSite});
 }
 
 TEST_F(TrayController, PointerOnTheIconStopsTheSound) {
