@@ -9,9 +9,11 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "app/options_window.h"
 #include "app/report_browser.h"
@@ -181,6 +183,7 @@ void TForm2::showEvent(QShowEvent* event) {
   MarkFirstRow();
   delete ReportViewer;  // hidden without closing: the next show starts afresh
   ReportViewer = new ReportBrowser(Panel2);
+  ReportViewer->viewport()->installEventFilter(this);
   Panel2->layout()->addWidget(ReportViewer);
   connect(ReportViewer, &QTextBrowser::anchorClicked, this,
           [this](const QUrl& url) { WebBrowser1URLClick(url); });
@@ -190,6 +193,7 @@ void TForm2::showEvent(QShowEvent* event) {
 
 void TForm2::LoadCurrentReport() {
   if (!ReportViewer) return;
+  m_restOfReport.clear();
   const int row = StringGrid1->currentRow();
   m_reportRow = row;
   // The empty grid of a check that fetched no account shows an empty report.
@@ -198,10 +202,26 @@ void TForm2::LoadCurrentReport() {
     return;
   }
   const int gridRow = row + std::clamp(Grid.FixedRows(), 0, Grid.RowCount());
-  const check::ReportPage page =
+  check::ReportPage page =
       check::LoadReportPage(m_trayApp.OptionsWindow->DataDir(), Grid.Cells(0, gridRow));
-  ReportViewer->setHtml(page.html);
+  if (page.firstPartEnd >= page.html.size()) {
+    ReportViewer->setHtml(page.html);
+    return;
+  }
+  // A long report's table is laid out whole, which takes a while: its first
+  // rows are drawn at once, and the whole report after that first drawing.
+  ReportViewer->setHtml(page.html.left(page.firstPartEnd));
+  m_restOfReport = std::move(page.html);
 }
+
+void TForm2::ShowWholeReport() {
+  if (!ReportViewer || m_restOfReport.isEmpty()) return;
+  const int scrolled = ReportViewer->verticalScrollBar()->value();
+  ReportViewer->setHtml(std::exchange(m_restOfReport, QString()));
+  ReportViewer->verticalScrollBar()->setValue(scrolled);
+}
+
+bool TForm2::ReportPending() const { return !m_restOfReport.isEmpty(); }
 
 void TForm2::StringGrid1MouseUp() { LoadCurrentReport(); }
 
@@ -223,6 +243,10 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
   const bool mouseUp = event->type() == QEvent::MouseButtonRelease &&
                        (watched == StringGrid1->viewport() ||
                         watched == StringGrid1->horizontalHeader()->viewport());
+  if (event->type() == QEvent::Paint && ReportViewer && watched == ReportViewer->viewport() &&
+      !m_restOfReport.isEmpty()) {
+    QMetaObject::invokeMethod(this, &TForm2::ShowWholeReport, Qt::QueuedConnection);
+  }
   const bool keyUp = event->type() == QEvent::KeyRelease && watched == StringGrid1 &&
                      StringGrid1->currentRow() != m_reportRow;
   if (mouseUp || keyUp) {
@@ -246,6 +270,7 @@ void TForm2::closeEvent(QCloseEvent* event) {
   m_trayApp.Timer1->start();
   delete ReportViewer;
   ReportViewer = nullptr;
+  m_restOfReport.clear();
   QWidget::closeEvent(event);
 }
 

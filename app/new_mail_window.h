@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QString>
 #include <QtWidgets/QWidget>
 #include <memory>
 
@@ -49,6 +50,9 @@ class TForm2 : public QWidget {
   void StringGrid1MouseUp();
   void StringGrid1EndSort();
   void WebBrowser1URLClick(const QUrl& url);
+  // Whether the viewer shows the first part of a long report and the whole
+  // report follows.
+  bool ReportPending() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -59,11 +63,13 @@ class TForm2 : public QWidget {
   void ShowGrid();
   void MarkFirstRow();
   void LoadCurrentReport();
+  void ShowWholeReport();
   void SortBy(int column);
   void CentreOnScreen();
 
   TForm3& m_trayApp;
-  int m_reportRow = -1;  // whose report the viewer shows
+  int m_reportRow = -1;    // whose report the viewer shows
+  QString m_restOfReport;  // the whole of a long report, after its first part
   int m_sortColumn = -1;
   bool m_sortAscending = true;
 };

@@ -27,8 +27,11 @@ QVariant ReportBrowser::loadResource(int type, const QUrl&) {
   // Answering nothing is not enough: the document then reads an image's file
   // itself. An empty value of the right kind ends the search.
   if (type == QTextDocument::ImageResource) {
-    QImage blank(1, 1, QImage::Format_ARGB32);
-    blank.fill(Qt::transparent);
+    static const QImage blank = [] {
+      QImage image(1, 1, QImage::Format_ARGB32);
+      image.fill(Qt::transparent);
+      return image;
+    }();
     return blank;
   }
   return QString();

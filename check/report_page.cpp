@@ -4,6 +4,7 @@
 #include <QtCore/QStringDecoder>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "check/ansi_text.h"
 #include "check/report_file_name.h"
@@ -33,6 +34,12 @@ std::string_view CutAt(std::string_view bytes, std::size_t limit) {
   return tagStart == std::string_view::npos ? kept : kept.substr(0, tagStart);
 }
 
+qsizetype FirstPartEnd(const QString& html) {
+  if (html.size() <= kReportFirstPartChars) return html.size();
+  const qsizetype lineEnd = html.lastIndexOf(QLatin1Char('\n'), kReportFirstPartChars);
+  return lineEnd < 0 ? html.size() : lineEnd + 1;
+}
+
 QString Size(std::size_t bytes) {
   return QLocale::c().formattedDataSize(static_cast<qint64>(bytes));
 }
@@ -50,15 +57,24 @@ ReportPage LoadReportPage(const std::string& dataDir, std::string_view descripti
                           std::size_t limit) {
   const std::optional<std::string> bytes =
       os::ReadRegularFile(ReportFilePath(dataDir, description), limit + 1);
-  if (!bytes) return {NoReportPage(description), false, false};
-  if (bytes->size() <= limit) return {Decode(*bytes), true, false};
+  if (!bytes) {
+    QString html = NoReportPage(description);
+    const qsizetype end = html.size();
+    return {std::move(html), false, false, end};
+  }
+  if (bytes->size() <= limit) {
+    QString html = Decode(*bytes);
+    const qsizetype end = FirstPartEnd(html);
+    return {std::move(html), true, false, end};
+  }
   QString html = Decode(CutAt(*bytes, limit));
   // The parser closes whatever the cut left open before this line.
   html += QStringLiteral(
               "<p><b>The report is cut here.</b> Only its first %1 are shown: a longer report "
               "would hold the window up.</p>")
               .arg(Size(limit));
-  return {html, true, true};
+  const qsizetype end = FirstPartEnd(html);
+  return {std::move(html), true, true, end};
 }
 
 QUrl ReportLinkTarget(const QUrl& link, std::string_view loginHost) {
