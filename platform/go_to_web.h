@@ -14,13 +14,21 @@ class TGoToWeb {
   virtual ~TGoToWeb();
 
   std::string About;
-  std::string Url;
+  std::string Url;  // ANSI text, as the rest of the program holds it
   // Stored only.
   std::string EMail;
   std::string EMailSubject;
+  // Stored only: a browser has no common way to be asked for a maximised
+  // window, and each one restores the size its user left it at.
   TBrowserState BrowserState = gwMaximized;
 
-  // True when a browser was started with Url.
+  // Starts the desktop's default application for web pages (text/html, or
+  // when that has none, for http addresses; see os::DefaultApplication) with
+  // its Exec line, field codes removed, and Url as one more argument after
+  // the others. The browser runs on its own, through no shell. False, and
+  // nothing started, when Url is empty or begins with '-' (which a browser
+  // would read as an option), when no browser is found, or when its program
+  // cannot be started.
   virtual bool Go();
 };
 
