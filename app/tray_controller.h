@@ -36,7 +36,7 @@ class TForm3 : public QWidget, public os::Form, public check::TrayState {
 
   static constexpr const char* kTitle = check::kIdleHint;
   // Where " Visit Our Web-Site" goes.
-  static constexpr char kWebSite[] = "http://localhost/inboxer/";
+  static constexpr char kWebSite[] = "https://example.org/inboxer/";
 
   // The dialer is the program's dial-up component; tests give their own.
   explicit TForm3(std::unique_ptr<platform::RasDialer> dialer = nullptr);

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # End to end on a headless X display with a real system tray (Xvfb + trayer):
-#   tray_e2e.sh INBOXER PEERS_DIR OUT_DIR
+#   tray_e2e.sh INBOXER PEERS_DIR OUT_DIR DEMO_SERVICE
 # Screenshots go to OUT_DIR; their paths are printed.
 set -euo pipefail
-inboxer=$1 peers=$2 out=$3
+inboxer=$1 peers=$2 out=$3 demo_service=$4
 # shellcheck source=tests/support/free_resources.sh
 source "$(dirname "$0")/../support/free_resources.sh"
 state=$(mktemp -d /tmp/inboxer-tray-e2e.XXXXXX)
@@ -123,9 +123,60 @@ grep -q $'^DbClickCheck=false\r$' "$state/data/ROZAZAV.INI" 2>/dev/null &&
   ok "the settings were written at exit" || bad "no settings written at exit"
 [ -z "$(docked_icon)" ] && ok "the icon left the tray" || bad "the icon is still in the tray"
 grep -q 'no system tray' "$state/inboxer.err" && bad "complained of no tray although one ran" || true
+
+# 2. New mail: the check at start finds it, the pointer's entry on the icon is
+# seen, and a double click opens the new-mail window on the first account's report.
+xdotool mousemove 5 300  # away from where the icon will dock
+coproc SERVICE { exec "$demo_service" --port 0 --arrival 0 2>"$state/service.log"; }
+pids+=("$SERVICE_PID")
+read -r -t 10 line <&"${SERVICE[0]}" || bad "the demo service did not start: $(cat "$state/service.log")"
+mkdir -p "$state/mail"
+printf '[Options]\r\nAutoCheck=false\r\nStartCheck=true\r\nLoginHost=127.0.0.1:%s\r\n' \
+  "${line##*:}" >"$state/mail/ROZAZAV.INI"
+"$inboxer" --dir "$state/mail" profiles add Work demo2 secret2
+"$inboxer" --dir "$state/mail" profiles add Home demo1 secret1
+INBOXER_TRACE_SHELL=1 "$inboxer" --dir "$state/mail" >"$state/mail.out" 2>"$state/mail.err" &
+program=$!
+pids+=("$program")
+# The window of the given size on the screen: "id x y width height".
+window_of_size() { visible_windows | awk -v w="$1" -v h="$2" '$4 == w && $5 == h {print; exit}'; }
+# The report panel along the window's bottom edge is drawn: a white page with text on it.
+shows_report() {
+  local colours
+  "$peers/tray-host.sh" shot "$out/new-mail-window.png" "$state" >/dev/null &&
+    colours=$(convert "$out/new-mail-window.png" -crop "420x100+$((nx + 8))+$((ny + 150))" \
+      -unique-colors -format '%w' info:) && [ "$colours" -gt 8 ] && echo "$colours"
+}
+if wait_for 30 grep -m1 'tip=Double click to view 15 new mail' "$state/mail.err" >/dev/null &&
+  icon=$(wait_for 10 docked_icon); then
+  ok "the check at start found the 15 new messages"
+  read -r _ x y w h <<<"$icon"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2))
+  wait_for 5 grep -m1 'pointer on the icon' "$state/mail.err" >/dev/null &&
+    ok "the pointer's entry on the icon was seen" || bad "no entry of the pointer on the icon seen"
+  xdotool click --repeat 2 --delay 120 1
+  if window=$(wait_for 10 window_of_size 436 257); then
+    read -r _ nx ny _ _ <<<"$window"
+    ok "a double click opened the new-mail window at $nx,$ny"
+    screen=$(xdpyinfo | awk '/dimensions:/ {print $2}')
+    [ $((${screen%x*} / 2 - nx - 218)) -le 2 ] && [ $((nx + 218 - ${screen%x*} / 2)) -le 2 ] &&
+      ok "centred across the $screen screen" || bad "not centred: x $nx on a $screen screen"
+    if wait_for 10 shows_report >/dev/null; then
+      ok "the window shows a report"
+    else
+      bad "no report drawn in $out/new-mail-window.png"
+    fi
+    echo "screenshot: $out/new-mail-window.png"
+  else
+    bad "no new-mail window after a double click: $(visible_windows | tr '\n' ';')"
+  fi
+else
+  bad "no new mail after the check at start: $(tail -5 "$state/mail.err")"
+fi
+stop_program "$program"
 "$peers/tray-host.sh" stop "$state" >/dev/null 2>&1
 
-# 2. A bare X display: the program waits, says so once, and docks when a tray starts.
+# 3. A bare X display: the program waits, says so once, and docks when a tray starts.
 # Xvfb takes a free display number itself and writes it when it accepts clients.
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$state/bare.display" \
   >"$state/xvfb-bare.log" 2>&1 &
