@@ -91,9 +91,13 @@ TEST_F(NewMailWindow, ShowsTheAccountsOfTheCheckAndTheReportOfTheSelectedOne) {
   EXPECT_FALSE(trayApp->NewMailShown);
   EXPECT_FALSE(trayApp->Timer1->isActive()) << "checks pause while the window is open";
 
-  // Releasing the button over the second row shows its report.
+  // Releasing the button over the second row shows its report; so does a key
+  // that moves to another row.
   ReleaseOver(Grid()->viewport(), Grid()->visualItemRect(Grid()->item(1, 0)).center());
   EXPECT_TRUE(Shows(kHomeSummary)) << Shown();
+  QTest::keyClick(Grid(), Qt::Key_Up);
+  testsupport::Pump(0);
+  EXPECT_TRUE(Shows(kWorkSummary)) << Shown();
 
   // A click on a title sorts the accounts; the first row is then marked and
   // current, and its report shown.
