@@ -56,7 +56,7 @@ QString NoReportPage(std::string_view description) {
 ReportPage LoadReportPage(const std::string& dataDir, std::string_view description,
                           std::size_t limit) {
   const std::optional<std::string> bytes =
-      os::ReadRegularFile(ReportFilePath(dataDir, description), limit + 1);
+      os::ReadFileStart(ReportFilePath(dataDir, description), limit + 1);
   if (!bytes) {
     QString html = NoReportPage(description);
     const qsizetype end = html.size();

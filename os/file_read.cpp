@@ -45,7 +45,7 @@ SmallFile ReadSmallFile(const std::string& path, std::size_t maxBytes) {
 
 namespace os {
 
-std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t limit) {
+std::optional<std::string> ReadFileStart(const std::string& path, std::size_t limit) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
   std::optional<std::string> bytes;

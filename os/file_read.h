@@ -28,6 +28,6 @@ SmallFile ReadSmallFile(const std::string& path, std::size_t maxBytes);
 // The first bytes of a regular file, at most limit of them, for a file that
 // may be larger than its reader wants to show; nullopt when path names
 // nothing, something other than a regular file, or a file that cannot be read.
-std::optional<std::string> ReadRegularFile(const std::string& path, std::size_t limit);
+std::optional<std::string> ReadFileStart(const std::string& path, std::size_t limit);
 
 }  // namespace os

@@ -42,7 +42,7 @@ void OpenWindow(benchmark::State& state, bool whole) {
     QCoreApplication::processEvents();
     state.ResumeTiming();
   }
-  const auto report = os::ReadRegularFile(check::ReportFilePath(dataDir, "Bench"), 1u << 30);
+  const auto report = os::ReadFileStart(check::ReportFilePath(dataDir, "Bench"), 1u << 30);
   state.counters["report_KiB"] = static_cast<double>(report ? report->size() : 0) / 1024;
 }
 
