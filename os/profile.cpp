@@ -1,13 +1,11 @@
 #include "os/profile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <utility>
 
+#include "os/file_read.h"
 #include "os/file_write.h"
 #include "os/paths.h"
 #include "os/profile_text.h"
@@ -25,47 +23,14 @@ constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 // The temporary file's name: ".inboxer-profile-XXXXXX".
 constexpr std::string_view kTempPurpose = "profile";
 
-enum class FileState { Missing, Read, Unusable };
-
-struct ProfileFile {
-  FileState state = FileState::Missing;
-  std::string bytes;
-  struct stat status {};
-};
-
-// The file as the profile functions see it. Opening does not block on a FIFO
-// or a device, and reading stops one byte past the cap.
-ProfileFile ReadProfileFile(const std::string& fileName) {
-  ProfileFile file;
-  int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    file.state = errno == ENOENT ? FileState::Missing : FileState::Unusable;
-    return file;
+// The file as the profile functions see it (every key read opens it again):
+// a file in UTF-16 is as unusable as one that cannot be read.
+FileRead ReadProfileFile(const std::string& fileName) {
+  FileRead file = ReadRegularFile(fileName, kProfileFileMax);
+  if (file.bytes.starts_with(kUtf16LeBom) || file.bytes.starts_with(kUtf16BeBom)) {
+    file.state = FileReadState::kUnusable;
+    file.bytes.clear();
   }
-  file.state = FileState::Unusable;
-  if (::fstat(fd, &file.status) == 0 && S_ISREG(file.status.st_mode) &&
-      static_cast<std::size_t>(file.status.st_size) <= kProfileFileMax) {
-    // Room for the file as it stands and one byte to see it grow: every key
-    // read opens the file again, and filling the cap each time costs more
-    // than the rest of the read.
-    constexpr std::size_t kCap = kProfileFileMax + 1;
-    file.bytes.resize(std::min(kCap, static_cast<std::size_t>(file.status.st_size) + 1));
-    std::size_t got = 0;
-    bool failed = false;
-    while (got < kCap) {
-      if (got == file.bytes.size()) file.bytes.resize(std::min(kCap, got * 2));
-      ssize_t n = ::read(fd, file.bytes.data() + got, file.bytes.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) failed = true;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    file.bytes.resize(got);
-    bool utf16 = file.bytes.starts_with(kUtf16LeBom) || file.bytes.starts_with(kUtf16BeBom);
-    if (!failed && got <= kProfileFileMax && !utf16) file.state = FileState::Read;
-  }
-  ::close(fd);
-  if (file.state != FileState::Read) file.bytes.clear();
   return file;
 }
 
@@ -84,8 +49,8 @@ std::string_view WithoutTrailingBlanks(std::string_view s) {
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, const std::string& fileName) {
-  ProfileFile file = ReadProfileFile(fileName);
-  if (file.state == FileState::Read) {
+  FileRead file = ReadProfileFile(fileName);
+  if (file.state == FileReadState::kRead) {
     if (auto value = FindProfileValue(file.bytes, section, key)) return ProfileStringValue(*value);
   }
   return std::string(WithoutTrailingBlanks(defaultValue).substr(0, kProfileValueMax));
@@ -99,9 +64,9 @@ std::int32_t GetPrivateProfileInt(std::string_view section, std::string_view key
 
 ProfileBatch::ProfileBatch(std::string fileName, mode_t newFileMode)
     : m_fileName(std::move(fileName)), m_newFileMode(newFileMode) {
-  ProfileFile file = ReadProfileFile(m_fileName);
-  if (file.state == FileState::Unusable) return;
-  m_exists = file.state == FileState::Read;
+  FileRead file = ReadProfileFile(m_fileName);
+  if (file.state == FileReadState::kUnusable) return;
+  m_exists = file.state == FileReadState::kRead;
   if (m_exists && !MayWrite(m_fileName, file.status, W_OK)) return;
   std::string directory = DirectoryOf(m_fileName);
   struct stat dirStatus {};
