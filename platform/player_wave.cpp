@@ -25,10 +25,15 @@ constexpr int kTailSilenceMs = 250;
 // converted sound needs no second copy of itself in memory.
 constexpr std::size_t kFramesAPiece = std::size_t{1} << 16;
 
-// The image of a sound and, when it was read, the bytes it lies in.
+// The image of a sound: the bytes read, or the caller's memory.
 struct Image {
   std::string bytes;
-  std::string_view view;
+  std::span<const std::byte> memory;
+
+  std::string_view View() const {
+    if (memory.empty()) return bytes;
+    return {reinterpret_cast<const char*>(memory.data()), memory.size()};
+  }
 };
 
 std::optional<Image> ReadResource(const std::string& name) {
@@ -39,10 +44,7 @@ std::optional<Image> ReadResource(const std::string& name) {
   if (!file.open(QIODevice::ReadOnly) || file.size() > static_cast<qint64>(os::kMaxWaveBytes)) {
     return std::nullopt;
   }
-  const QByteArray bytes = file.readAll();
-  Image image{bytes.toStdString(), {}};
-  image.view = image.bytes;
-  return image;
+  return Image{file.readAll().toStdString(), {}};
 }
 
 std::optional<Image> ReadImage(const TPlayerWave& player) {
@@ -50,15 +52,12 @@ std::optional<Image> ReadImage(const TPlayerWave& player) {
     case wwInFile: {
       os::FileRead file = os::ReadRegularFile(player.WaveName, os::kMaxWaveBytes);
       if (file.state != os::FileReadState::kRead) return std::nullopt;
-      Image image{std::move(file.bytes), {}};
-      image.view = image.bytes;
-      return image;
+      return Image{std::move(file.bytes), {}};
     }
     case wwInResource:
       return ReadResource(player.WaveName);
     case wwInRAM:
-      return Image{{},
-                   {reinterpret_cast<const char*>(player.WaveData.data()), player.WaveData.size()}};
+      return Image{{}, player.WaveData};
   }
   return std::nullopt;
 }
@@ -123,12 +122,12 @@ bool TPlayerWave::Play() {
   Stop();
   std::optional<Image> image = ReadImage(*this);
   if (!image) return false;
-  const os::WaveCheck check = os::CheckWave(image->view);
+  const os::WaveCheck check = os::CheckWave(image->View());
   if (check.error != os::WaveError::kNone) return false;
   const bool loop = Loop && Async;
   const int tailMs = loop ? 0 : kTailSilenceMs;
   std::unique_ptr<QTemporaryFile> file = WritePlayableCopy(
-      image->view, check.format, std::uint64_t{check.format.sampleRate} * tailMs / 1000);
+      image->View(), check.format, std::uint64_t{check.format.sampleRate} * tailMs / 1000);
   if (!file) return false;
   image.reset();  // Qt is about to hold the sound
 

@@ -8,7 +8,8 @@
 // Plays a WAV sound, once or looping, in the background or to its end; Stop
 // ends what this player plays. Sound goes through the desktop's sound server
 // (Qt Multimedia); without one, nothing is heard and nothing else changes:
-// no message, no wait beyond the sound's length, no processor time.
+// no wait beyond the sound's length, no processor time, no message but the
+// line or two Qt writes on standard error.
 namespace platform {
 
 // Where WaveName or WaveData finds the sound.
