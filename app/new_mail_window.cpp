@@ -3,9 +3,6 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QCloseEvent>
-#include <QtGui/QCursor>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -18,6 +15,7 @@
 #include "app/options_window.h"
 #include "app/report_browser.h"
 #include "app/tray_controller.h"
+#include "app/window_placement.h"
 #include "check/ansi_text.h"
 #include "check/report_page.h"
 #include "os/shell.h"
@@ -161,21 +159,10 @@ void TForm2::ShowFirstRow() {
   activateWindow();
 }
 
-void TForm2::CentreOnScreen() {
-  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-  if (!screen) screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  QRect frame = frameGeometry();
-  frame.moveCenter(area.center());
-  // The frame's top-left corner, inside the screen when the frame is larger.
-  move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
-}
-
 void TForm2::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (event->spontaneous()) return;  // the desktop showing it again, not the program
-  CentreOnScreen();
+  CentreOnScreen(*this);
   m_trayApp.NewMailShown = false;
   m_trayApp.Display->SetHint(check::kIdleHint);
   m_trayApp.Display->ShowIdle();

@@ -65,7 +65,6 @@ class TForm2 : public QWidget {
   void LoadCurrentReport();
   void ShowWholeReport();
   void SortBy(int column);
-  void CentreOnScreen();
 
   TForm3& m_trayApp;
   int m_reportRow = -1;    // whose report the viewer shows

@@ -9,6 +9,7 @@
 #include "base/exception.h"
 #include "base/strings.h"
 #include "base/utf8.h"
+#include "check/profile_text.h"
 #include "config/dbf_error.h"
 #include "config/password.h"
 #include "config/profile.h"
@@ -90,49 +91,6 @@ Request ParseArguments(const std::vector<std::string>& args) {
 
 std::string Quoted(const std::string& utf8) { return "\"" + utf8 + "\""; }
 
-// Whether the table can hold the ANSI text; without a code page, only
-// whether the text is ANSI.
-bool Storable(std::optional<config::DbfCodePage> page, const std::string& ansi) {
-  return !page || config::AnsiToDbfExact(*page, ansi).has_value();
-}
-
-// The UTF-8 character of text at which the conversion to the table fails.
-std::string FirstUnstorable(const std::string& utf8, std::optional<config::DbfCodePage> page) {
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    std::size_t length = 1;
-    while (pos + length < utf8.size() &&
-           (static_cast<unsigned char>(utf8[pos + length]) & 0xC0) == 0x80) {
-      ++length;
-    }
-    std::string ch = utf8.substr(pos, length);
-    std::optional<std::string> ansi = base::Utf8ToAnsiExact(ch);
-    if (!ansi || !Storable(page, *ansi)) return ch;
-    pos += length;
-  }
-  return {};
-}
-
-// An argument as ANSI text, refused when it is not UTF-8, holds a control
-// character or a character neither ANSI nor the table's code page has.
-std::string ArgumentText(const std::string& utf8, const std::string& what,
-                         std::optional<config::DbfCodePage> page) {
-  std::optional<std::string> ansi = base::Utf8ToAnsiExact(utf8);
-  if (ansi) {
-    for (char c : *ansi) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-        throw Refusal{"the " + what + " " + Quoted(utf8) + " holds a control character"};
-      }
-    }
-  }
-  if (!ansi || !Storable(page, *ansi)) {
-    std::string bad = FirstUnstorable(utf8, page);
-    throw Refusal{"the " + what + " " + Quoted(utf8) + " holds " +
-                  (base::IsValidUtf8(bad) ? Quoted(bad) : std::string("bytes that are not UTF-8")) +
-                  ", which the profile table cannot hold"};
-  }
-  return *ansi;
-}
-
 struct Values {
   std::string description;
   std::optional<std::string> login;
@@ -148,43 +106,25 @@ std::size_t FieldWidth(const config::ProfileTable& table, const char* field) {
   return 0;
 }
 
-// The table would cut a longer value: a login that is not the user's, or two
-// descriptions that become one.
-void RequireFits(const std::string& ansi, const std::string& what,
-                 const config::ProfileTable& table, const char* field) {
-  std::size_t width = FieldWidth(table, field);
-  if (ansi.size() > width) {
-    throw Refusal{"the " + what + " is longer than " + base::IntToStr(static_cast<int>(width)) +
-                  " characters"};
-  }
-}
-
 Values ConvertValues(const Request& request, std::optional<config::DbfCodePage> page,
                      const config::ProfileTable& table) {
   Values values;
-  if (!request.positional.empty()) {
-    values.description = ArgumentText(request.positional[0], "description", page);
-    RequireFits(values.description, "description", table, config::kFieldProfile);
-  }
-  std::optional<std::string> login =
-      request.subcommand == "add" ? std::optional(request.positional[1]) : request.login;
-  std::optional<std::string> password =
-      request.subcommand == "add" ? std::optional(request.positional[2]) : request.password;
-  if (login) {
-    values.login = ArgumentText(*login, "login name", page);
-    RequireFits(*values.login, "login name", table, config::kFieldName);
-  }
-  if (password) {
-    values.password = ArgumentText(*password, "password", page);
-    if (values.password->size() > config::kMaxPasswordLength) {
-      throw Refusal{"the password is longer than " + base::IntToStr(config::kMaxPasswordLength) +
-                    " characters"};
+  try {
+    if (!request.positional.empty()) {
+      values.description = ProfileFieldText(request.positional[0], "description", page,
+                                            FieldWidth(table, config::kFieldProfile));
     }
-    // What is stored is the encoded password, which must survive as well.
-    if (!Storable(page, config::EncodePassword(*values.password))) {
-      throw Refusal{"the password " + Quoted(*password) +
-                    " holds a character that the profile table cannot store in its encoded form"};
+    std::optional<std::string> login =
+        request.subcommand == "add" ? std::optional(request.positional[1]) : request.login;
+    std::optional<std::string> password =
+        request.subcommand == "add" ? std::optional(request.positional[2]) : request.password;
+    if (login) {
+      values.login =
+          ProfileFieldText(*login, "login name", page, FieldWidth(table, config::kFieldName));
     }
+    if (password) values.password = ProfilePasswordText(*password, page);
+  } catch (const EProfileText& e) {
+    throw Refusal{e.Message()};
   }
   return values;
 }

@@ -3,7 +3,8 @@
 # outside the widget layer includes a widget header. Layers, lowest first:
 #   base <- os <- net, config, platform (side by side: none includes another) <- check <- app
 # tools/, tests/ and bench/ may include anything; widget headers (QtWidgets) only
-# in app/, tests/app_gui/, bench/tray/ and the widget tests' main.
+# in app/, tests/app_gui/, the window benches (bench/tray/, bench/new_mail_window/) and the
+# widget tests' main.
 #   scripts/check-layers.sh    prints each offending include as FILE:LINE: ...
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,7 +36,7 @@ while IFS= read -r file; do
   own=$(rank "$folder")
   widgets_allowed=false
   case $file in
-    app/* | tests/app_gui/* | bench/tray/* | tests/support/gui_main.cpp) widgets_allowed=true ;;
+    app/* | tests/app_gui/* | bench/tray/* | bench/new_mail_window/* | tests/support/gui_main.cpp) widgets_allowed=true ;;
   esac
   while IFS=: read -r line text; do
     if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([a-z_]+)/ ]]; then

@@ -20,8 +20,15 @@ namespace app::testing {
 
 class RecordingDialer : public platform::RasDialer {
  public:
+  const base::StringList& Entries() override { return entries; }
+  void SetService(const std::string& service) override {
+    services.push_back(service);
+    platform::RasDialer::SetService(service);
+  }
   bool OwnConnection() const override { return own; }
   void HangUp() override { ++hangUps; }
+  base::StringList entries;
+  std::vector<std::string> services;
   bool own = false;
   int hangUps = 0;
 };
@@ -77,11 +84,7 @@ class TrayController : public ::testing::Test {
     webOwned = std::make_unique<RecordingGoToWeb>();
     windowWeb = webOwned.get();
     newMail->GoToWeb1 = std::move(webOwned);
-    options = std::make_unique<TForm1>(*trayApp, dataDir.Path().string() + "/");
-    trayApp->OptionsWindow = options.get();
-    auto playerOwned = std::make_unique<RecordingPlayer>();
-    player = playerOwned.get();
-    options->SetPlayerWave(std::move(playerOwned));
+    MakeOptionsWindow();
     connecting = std::make_unique<TForm9>(*trayApp);
     trayApp->ConnectingWindow = connecting.get();
   }
@@ -91,6 +94,22 @@ class TrayController : public ::testing::Test {
     newMail.reset();
     trayApp.reset();
     os::SetApplication(m_previousApp);
+  }
+
+  // The options window as the program creates it at start-up, on the data
+  // directory's files as they are now.
+  void MakeOptionsWindow() {
+    options = std::make_unique<TForm1>(*trayApp, dataDir.Path().string() + "/");
+    trayApp->OptionsWindow = options.get();
+    auto playerOwned = std::make_unique<RecordingPlayer>();
+    player = playerOwned.get();
+    options->SetPlayerWave(std::move(playerOwned));
+  }
+  // As at the end of one run and the start of the next.
+  void RestartOptionsWindow() {
+    trayApp->OptionsWindow = nullptr;
+    options.reset();
+    MakeOptionsWindow();
   }
 
   // What the expiry of a running timer delivers, at once: a test steps the
