@@ -18,6 +18,7 @@
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "app/tray_controller.h"
@@ -32,14 +33,23 @@
 namespace app {
 namespace {
 
-constexpr int kFontPixels = 13;
+// A small dialog holds much: the fonts and fields of the older desktops'
+// dialogs, which it was drawn for, let every control be seen whole.
+constexpr int kFontPixels = 11;
+constexpr int kFieldHeight = 20;
+constexpr int kButtonHeight = 22;
 constexpr int kListRows = 4;
-constexpr int kMargin = 6;
-constexpr int kSpacing = 4;
+constexpr int kMargin = 4;
+constexpr int kSpacing = 2;
 
 template <typename T>
 T* Named(T* widget, const char* name) {
   widget->setObjectName(QString::fromLatin1(name));
+  if constexpr (std::is_base_of_v<QLineEdit, T> || std::is_base_of_v<QComboBox, T> ||
+                std::is_base_of_v<QSpinBox, T>) {
+    widget->setFixedHeight(kFieldHeight);
+  }
+  if constexpr (std::is_base_of_v<QPushButton, T>) widget->setFixedHeight(kButtonHeight);
   return widget;
 }
 
@@ -103,6 +113,7 @@ TForm1::TForm1(TForm3& trayApp, std::string dataDir, QWidget* parent)
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(kSpacing, kSpacing, kSpacing, kSpacing);
+  layout->setSpacing(0);
   PageControl1 = Named(new QTabWidget(this), "PageControl1");
   layout->addWidget(PageControl1);
   MakeServerPage();
@@ -236,11 +247,11 @@ void TForm1::MakeOtherPage() {
   Edit5 = Named(new QLineEdit(GroupBox5), "Edit5");
   Button8 = MakeButton(GroupBox5, "Button8", "Play", nullptr);
   Button7 = MakeButton(GroupBox5, "Button7", "Browse", nullptr);
-  sound->addWidget(CheckBox3, 0, 0);
-  sound->addWidget(CheckBox11, 0, 1, 1, 2);
-  sound->addWidget(Edit5, 1, 0);
-  sound->addWidget(Button8, 1, 1);
-  sound->addWidget(Button7, 1, 2);
+  sound->addWidget(CheckBox3, 0, 0, 1, 3);
+  sound->addWidget(CheckBox11, 1, 0, 1, 3);
+  sound->addWidget(Edit5, 2, 0);
+  sound->addWidget(Button8, 2, 1);
+  sound->addWidget(Button7, 2, 2);
   sound->setColumnStretch(0, 1);
   pageLayout->addWidget(GroupBox5);
   pageLayout->addStretch();

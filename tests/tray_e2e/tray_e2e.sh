@@ -170,6 +170,27 @@ if wait_for 30 grep -m1 'tip=Double click to view 15 new mail' "$state/mail.err"
   else
     bad "no new-mail window after a double click: $(visible_windows | tr '\n' ';')"
   fi
+  # The options window from the menu, both of its pages.
+  xdotool key Escape
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+  if wait_for 5 sh -c "$(declare -f visible_windows); visible_windows | awk '\$4 > 150 && \$5 < 200 {print; exit}'" >/dev/null; then
+    xdotool key Down Down Return
+  fi
+  if window=$(wait_for 10 window_of_size 371 322); then
+    read -r _ ox oy _ _ <<<"$window"
+    ok "the menu's Options opened the options window at $ox,$oy"
+    sleep 1  # its first painting
+    "$peers/tray-host.sh" shot "$state/options.png" "$state" >/dev/null &&
+      convert "$state/options.png" -crop "371x322+$ox+$oy" +repage "$out/options-server.png"
+    echo "screenshot: $out/options-server.png"
+    xdotool mousemove $((ox + 190)) $((oy + 16)) click 1
+    sleep 1
+    "$peers/tray-host.sh" shot "$state/options.png" "$state" >/dev/null &&
+      convert "$state/options.png" -crop "371x322+$ox+$oy" +repage "$out/options-other.png"
+    echo "screenshot: $out/options-other.png"
+  else
+    bad "no options window from the menu: $(visible_windows | tr '\n' ';')"
+  fi
 else
   bad "no new mail after the check at start: $(tail -5 "$state/mail.err")"
 fi
