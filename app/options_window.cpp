@@ -11,6 +11,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProxyStyle>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
@@ -86,6 +87,21 @@ L* Tight(L* layout) {
 
 std::string Utf8(const QLineEdit* edit) { return edit->text().toStdString(); }
 
+// Passwords show a star for each character, whatever the desktop's style draws.
+class StarPasswords : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+void ShowStars(QLineEdit* edit, QProxyStyle* style) {
+  edit->setEchoMode(QLineEdit::Password);
+  edit->setStyle(style);
+}
+
 }  // namespace
 
 struct TForm1::Typed {
@@ -100,6 +116,8 @@ TForm1::TForm1(TForm3& trayApp, std::string dataDir, QWidget* parent)
       m_dataDir(std::move(dataDir)),
       m_player(std::make_unique<platform::TPlayerWave>()) {
   setObjectName(QStringLiteral("TForm1"));
+  m_passwordStyle = new StarPasswords;
+  m_passwordStyle->setParent(this);
   setWindowTitle(QStringLiteral("Options for Vornel Inboxer"));
   setFixedSize(kClientWidth, kClientHeight);
   QFont arial(QStringLiteral("Arial"));
@@ -139,7 +157,7 @@ void TForm1::MakeServerPage() {
   Edit1 = Named(new QLineEdit(GroupBox1), "Edit1");
   Edit1->setEnabled(false);
   Edit2 = Named(new QLineEdit(GroupBox1), "Edit2");
-  Edit2->setEchoMode(QLineEdit::Password);
+  ShowStars(Edit2, m_passwordStyle);
   Edit2->setMaxLength(kPasswordMaxLength);
   Edit2->setEnabled(false);
   CheckBox2 = MakeCheckBox(GroupBox1, "CheckBox2", "Check E-Mail",
@@ -174,7 +192,7 @@ void TForm1::MakeServerPage() {
   Edit6 = Named(new QLineEdit(GroupBox2), "Edit6");
   Edit7 = Named(new QLineEdit(GroupBox2), "Edit7");
   Edit8 = Named(new QLineEdit(GroupBox2), "Edit8");
-  Edit8->setEchoMode(QLineEdit::Password);
+  ShowStars(Edit8, m_passwordStyle);
   proxy->addWidget(MakeLabel(GroupBox2, "Proxy Server :", Edit4), 0, 0);
   proxy->addWidget(Edit4, 0, 1);
   proxy->addWidget(MakeLabel(GroupBox2, "Port :", Edit6), 0, 2);

@@ -15,6 +15,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QProxyStyle;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -145,6 +146,7 @@ class TForm1 : public QWidget {
   config::ProfileTable m_table;
   config::ProfileList m_profiles;
   std::unique_ptr<platform::TPlayerWave> m_player;
+  QProxyStyle* m_passwordStyle = nullptr;  // owned as a child
 };
 
 }  // namespace app
