@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "base/strings.h"
+#include "base/utf8.h"
 #include "platform/player_wave.h"
 #include "platform/tray_icon.h"
 
@@ -55,7 +56,8 @@ void TrayIconDisplay::SetHint(const std::string& hint) { m_icon.SetHint(hint); }
 
 void TrayIconDisplay::PlaySound(const std::string& file, bool loop) {
   platform::TPlayerWave& player = m_player();
-  player.WaveName = file;
+  // The settings hold the path as ANSI text; the file system names it in UTF-8.
+  player.WaveName = base::AnsiToUtf8(file);
   player.Async = true;
   player.Loop = loop;
   player.Play();

@@ -61,7 +61,7 @@ TEST_F(TrayController, NotificationShowsTheCountOfNewMail) {
 TEST_F(TrayController, NotificationShowsNoMailAndPlaysTheSoundAsSet) {
   trayApp->show();
   settings().AutoCheck = false;
-  settings().Playfile = "/sounds/new.wav";
+  settings().Playfile = "/sons/m\xFAsica.wav";  // ANSI, as the settings hold text
   settings().Loopcheck = true;
   trayApp->Timer1->stop();
   trayApp->TotalNew = 0;
@@ -76,7 +76,9 @@ TEST_F(TrayController, NotificationShowsNoMailAndPlaysTheSoundAsSet) {
   EXPECT_EQ(shell.notifications.back().data.szTip, "You have no mail at 08:00:05");
   EXPECT_FALSE(trayApp->NewMailShown);
   EXPECT_FALSE(trayApp->Timer1->isActive()) << "AutoCheck off: no periodic check";
-  EXPECT_EQ(player->plays, (std::vector<RecordingPlayer::Played>{{"/sounds/new.wav", true, true}}));
+  EXPECT_EQ(player->plays,
+            (std::vector<RecordingPlayer::Played>{{"/sons/m\xC3\xBAsica.wav", true, true}}))
+      << "the file is named in the file system's encoding";
   EXPECT_FALSE(trayApp->SoundPending);
   EXPECT_FALSE(trayApp->NoMailPending);
 }
