@@ -431,12 +431,12 @@ TEST_F(CheckCycleTest, CancelDuringADialEndsTheCheckBeforeAnyAccount) {
   phoneBook.script = {{os::RASCS_OpenPort}};
   platform::RasDialer real;
   real.SetService("Office");
-  std::vector<std::string> seen;
+  std::vector<std::string> dialerEvents;
   real.OnStatusChange = [&](platform::RasDialer& d, const std::string& s) {
-    seen.push_back(s);
+    dialerEvents.push_back(s);
     d.Cancel();
   };
-  real.OnDisconnected = [&](platform::RasDialer&) { seen.push_back("Disconnected!"); };
+  real.OnDisconnected = [&](platform::RasDialer&) { dialerEvents.push_back("Disconnected!"); };
   AddAccount("Home", "ann", "pw");
   pages = {{"ann", testsupport::InboxPage(2, 1)}};
   settings.Internet = false;
@@ -448,7 +448,7 @@ TEST_F(CheckCycleTest, CancelDuringADialEndsTheCheckBeforeAnyAccount) {
   EXPECT_EQ(result.end, CheckEnd::kDialFailed);
   EXPECT_EQ(result.reason, "Operation has been canceled");
   EXPECT_TRUE(requested.empty());
-  EXPECT_EQ(seen, (std::vector<std::string>{"Preparing the connection...", "Disconnected!"}));
+  EXPECT_EQ(dialerEvents, (std::vector<std::string>{"Preparing the connection...", "Disconnected!"}));
   EXPECT_EQ(phoneBook.hungUp.size(), 1u);
   EXPECT_EQ(display.events, (std::vector<std::string>{"caption Connecting to Office", "busy",
                                                       "show", "close", "idle"}));
