@@ -448,7 +448,8 @@ TEST_F(CheckCycleTest, CancelDuringADialEndsTheCheckBeforeAnyAccount) {
   EXPECT_EQ(result.end, CheckEnd::kDialFailed);
   EXPECT_EQ(result.reason, "Operation has been canceled");
   EXPECT_TRUE(requested.empty());
-  EXPECT_EQ(dialerEvents, (std::vector<std::string>{"Preparing the connection...", "Disconnected!"}));
+  EXPECT_EQ(dialerEvents,
+            (std::vector<std::string>{"Preparing the connection...", "Disconnected!"}));
   EXPECT_EQ(phoneBook.hungUp.size(), 1u);
   EXPECT_EQ(display.events, (std::vector<std::string>{"caption Connecting to Office", "busy",
                                                       "show", "close", "idle"}));
