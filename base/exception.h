@@ -17,6 +17,22 @@ class Exception : public std::exception {
   std::string m_message;
 };
 
+// The ends of a wait that the transport and the dial-up manager share.
+inline constexpr const char* kTimedOutText = "Operation timed out";
+inline constexpr const char* kCanceledText = "Operation has been canceled";
+
+// Always kTimedOutText.
+class ETimedOutError : public Exception {
+ public:
+  ETimedOutError() : Exception(kTimedOutText) {}
+};
+
+// Always kCanceledText.
+class ECanceledError : public Exception {
+ public:
+  ECanceledError() : Exception(kCanceledText) {}
+};
+
 // A text that does not convert to a number.
 class EConvertError : public Exception {
   using Exception::Exception;

@@ -55,7 +55,9 @@ function(inboxer_test name)
   endif()
   target_link_libraries(${name} PRIVATE inboxer_options test_support ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
+  # The dial-up module reaches NetworkManager on the system bus: tests get none,
+  # unless they start their own (tests/ras_peers).
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;INBOXER_SOURCE_DIR=${PROJECT_SOURCE_DIR};INBOXER_PEERS_DIR=${INBOXER_PEERS_DIR};INBOXER_BINARY_DIR=${PROJECT_BINARY_DIR};${T_ENV}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/inboxer-no-system-bus;INBOXER_SOURCE_DIR=${PROJECT_SOURCE_DIR};INBOXER_PEERS_DIR=${INBOXER_PEERS_DIR};INBOXER_BINARY_DIR=${PROJECT_BINARY_DIR};${T_ENV}"
     TIMEOUT 600 LABELS ${T_LABEL})
 endfunction()

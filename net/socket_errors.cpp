@@ -7,8 +7,8 @@ namespace {
 
 const std::map<int, const char*>& Texts() {
   static const std::map<int, const char*> texts = {
-      {kErrTimedOut, "Operation timed out"},
-      {kErrCanceled, "Operation has been canceled"},
+      {kErrTimedOut, base::kTimedOutText},
+      {kErrCanceled, base::kCanceledText},
       {kErrServerRequired, "Server property is required"},
       {kErrWinsockVersion, "Invalid Winsock version"},
       {kErrResolveHost, "Error resolving remote host"},
@@ -76,9 +76,6 @@ const std::map<int, const char*>& Texts() {
 }
 
 }  // namespace
-
-ETimedOutError::ETimedOutError() : Exception(TransportText(kErrTimedOut)) {}
-ECanceledError::ECanceledError() : Exception(TransportText(kErrCanceled)) {}
 
 std::string TransportText(int code) {
   auto it = Texts().find(code);

@@ -12,17 +12,9 @@ class ESocketError : public base::Exception {
   using Exception::Exception;
 };
 
-// Always "Operation timed out".
-class ETimedOutError : public base::Exception {
- public:
-  ETimedOutError();
-};
-
-// Always "Operation has been canceled".
-class ECanceledError : public base::Exception {
- public:
-  ECanceledError();
-};
+// Shared with the dial-up manager.
+using base::ECanceledError;
+using base::ETimedOutError;
 
 // The Winsock library is missing, not loaded, or lacks a function.
 class EWinsockDLLError : public base::Exception {

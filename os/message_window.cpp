@@ -6,6 +6,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "base/strings.h"
+
 namespace os {
 namespace {
 
@@ -98,6 +100,21 @@ bool IsWindow(HWND window) {
   Registry& r = Windows();
   std::lock_guard guard(r.lock);
   return r.windows.count(window) != 0;
+}
+
+UINT RegisterWindowMessage(const std::string& name) {
+  constexpr UINT kFirst = 0xC000;
+  constexpr UINT kLast = 0xFFFF;
+  if (name.empty()) return 0;
+  static std::mutex lock;
+  static std::map<std::string, UINT> numbers;
+  std::lock_guard guard(lock);
+  auto it = numbers.find(base::UpperCase(name));
+  if (it != numbers.end()) return it->second;
+  const UINT number = kFirst + static_cast<UINT>(numbers.size());
+  if (number > kLast) return 0;
+  numbers.emplace(base::UpperCase(name), number);
+  return number;
 }
 
 }  // namespace os

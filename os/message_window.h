@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 
 // Hidden windows: objects that receive numbered messages, as the components of
 // the program expect from their platform. A message is posted to the event loop
@@ -76,6 +77,11 @@ class MessageWindow : public QObject {
 // Queues the message for the window (PostMessage). Safe from any thread.
 // Returns false when no such window exists any more.
 bool PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The process-wide number of a named message (RegisterWindowMessage): the
+// same name gives the same number, from 0xC000 up; 0 for an empty name or when
+// the range is used up.
+UINT RegisterWindowMessage(const std::string& name);
 
 // Whether the handle names a live window.
 bool IsWindow(HWND window);

@@ -215,7 +215,7 @@ TEST_F(CheckCycleTest, DialsAndHangsUpOnlyWhatItDialled) {
   dialer.SetService("Office");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dialer = {};
+    dialer.Reset();
     dialer.SetService("Office");
     dialer.connected = c.alreadyOpen;
     display.events.clear();
@@ -286,7 +286,7 @@ TEST_F(CheckCycleTest, EarlyEndsRequestNothingButKeepPeriodicChecking) {
     settings = {};
     settings.Internet = true;
     settings.LoginHost = kHost;
-    dialer = {};
+    dialer.Reset();
     display.events.clear();
     state = {};
     profiles = {};
@@ -417,6 +417,42 @@ TEST_F(CheckCycleTest, CountsThatCannotBeTrueAddNothingToTheTotal) {
   EXPECT_EQ(grid.NewCount(2), 0) << "a negative count is no mail";
   EXPECT_EQ(state.TotalNew, 2147483647) << "the sum stops at the largest count";
   EXPECT_TRUE(state.NewMailPending);
+}
+
+}  // namespace
+}  // namespace check::testing
+
+namespace check::testing {
+namespace {
+
+// The real dial-up manager over a scripted phone book: the user cancels a dial
+// that hangs, and no account is fetched.
+TEST_F(CheckCycleTest, CancelDuringADialEndsTheCheckBeforeAnyAccount) {
+  phoneBook.script = {{os::RASCS_OpenPort}};
+  platform::RasDialer real;
+  real.SetService("Office");
+  std::vector<std::string> dialerEvents;
+  real.OnStatusChange = [&](platform::RasDialer& d, const std::string& s) {
+    dialerEvents.push_back(s);
+    d.Cancel();
+  };
+  real.OnDisconnected = [&](platform::RasDialer&) { dialerEvents.push_back("Disconnected!"); };
+  AddAccount("Home", "ann", "pw");
+  pages = {{"ann", testsupport::InboxPage(2, 1)}};
+  settings.Internet = false;
+  settings.RAS = 1;
+  CheckContext context{state,  settings, profiles, table,   grid,         Timer1,
+                       Timer6, real,     display,  dataDir, &trayDisplay, [] { return "x"; },
+                       fetch};
+  const CheckResult result = cycle.Run(context);
+  EXPECT_EQ(result.end, CheckEnd::kDialFailed);
+  EXPECT_EQ(result.reason, "Operation has been canceled");
+  EXPECT_TRUE(requested.empty());
+  EXPECT_EQ(dialerEvents,
+            (std::vector<std::string>{"Preparing the connection...", "Disconnected!"}));
+  EXPECT_EQ(phoneBook.hungUp.size(), 1u);
+  EXPECT_EQ(display.events, (std::vector<std::string>{"caption Connecting to Office", "busy",
+                                                      "show", "close", "idle"}));
 }
 
 }  // namespace

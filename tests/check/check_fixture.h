@@ -16,6 +16,7 @@
 #include "os/shell.h"
 #include "platform/player_wave.h"
 #include "platform/tray_icon.h"
+#include "tests/support/scripted_ras.h"
 #include "tests/support/temp_dir.h"
 
 namespace check::testing {
@@ -39,6 +40,11 @@ class StandInDialer : public platform::RasDialer {
   void HangUp() override {
     ++hangUps;
     connected = false;
+  }
+  void Reset() {
+    connected = own = false;
+    connects = hangUps = 0;
+    failure = nullptr;
   }
 
   bool connected = false;
@@ -128,6 +134,10 @@ class CheckFixture : public ::testing::Test {
   AccountGrid grid;
   QTimer Timer1;
   QTimer Timer6;
+  // The phone book the dialer checks Service against.
+  struct OfficePhoneBook : testsupport::ScriptedRas {
+    OfficePhoneBook() { entries = {{"Office", true, ""}}; }
+  } phoneBook;
   StandInDialer dialer;
   RecordingDisplay display;
   os::RecordingShell shell;

@@ -1,17 +1,17 @@
-#include "net/time_counter.h"
+#include "os/time_counter.h"
 
 #include "os/tick.h"
 
-namespace net {
+namespace os {
 namespace {
 
-constexpr os::WPARAM kTimerId = 1;
+constexpr WPARAM kTimerId = 1;
 
 }  // namespace
 
 TTimeCounter::TTimeCounter()
-    : m_window([this](os::UINT msg, os::WPARAM id, os::LPARAM) -> os::LRESULT {
-        if (msg == os::WM_TIMER && id == kTimerId) Tick();
+    : m_window([this](UINT msg, WPARAM id, LPARAM) -> LRESULT {
+        if (msg == WM_TIMER && id == kTimerId) Tick();
         return 0;
       }) {}
 
@@ -23,13 +23,11 @@ void TTimeCounter::Start() {
 
 void TTimeCounter::StartLimit(std::uint32_t ms) {
   m_limited = true;
-  m_limitStart = os::GetTickCount();
+  m_limitStart = GetTickCount();
   m_limitMs = ms;
 }
 
-bool TTimeCounter::LimitReached() const {
-  return m_limited && os::Elapsed(m_limitStart) >= m_limitMs;
-}
+bool TTimeCounter::LimitReached() const { return m_limited && Elapsed(m_limitStart) >= m_limitMs; }
 
 void TTimeCounter::Stop() { m_window.KillTimer(kTimerId); }
 
@@ -41,4 +39,4 @@ void TTimeCounter::Tick() {
   if (Remaining <= 0 || LimitReached()) TimedOut = true;
 }
 
-}  // namespace net
+}  // namespace os
