@@ -4,7 +4,7 @@
 # standard error, so a test sees whether a copy put its icon in the tray):
 #   instance_e2e.sh INBOXER
 set -euo pipefail
-inboxer=$1
+inboxer=$(readlink -f "$1")
 state=$(mktemp -d /tmp/inboxer-instance-e2e.XXXXXX)
 mkdir -p "$state/xdg" "$state/bin"
 chmod 700 "$state/xdg"
@@ -53,6 +53,7 @@ start a "$inboxer"
 a=$started
 wait_for 60 in_tray "$state/a.err" && ok "A put its icon in the tray" || bad "A: $(cat "$state/a.err")"
 rc=0
+mkdir -p "$state/b"
 "$inboxer" --dir "$state/b" 2>"$state/b.err" || rc=$?
 [ "$rc" = 0 ] && ok "B ended with status 0" || bad "B ended with status $rc: $(cat "$state/b.err")"
 in_tray "$state/b.err" && bad "B added a tray icon" || ok "B added no tray icon"

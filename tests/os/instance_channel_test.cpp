@@ -52,7 +52,9 @@ TEST(InstanceChannel, OtherBytesAreRefusedWithoutARequest) {
     peer.write(bytes);
     // "forward" without its end of line is cut off when the peer stops
     // waiting; everything else at once.
-    if (bytes != "forward") ASSERT_TRUE(closed.wait(5000));
+    if (bytes != "forward") {
+      ASSERT_TRUE(closed.wait(5000));
+    }
     EXPECT_EQ(peer.readAll(), QByteArray());
   }
   EXPECT_EQ(requests, 0);
