@@ -1,5 +1,6 @@
 #include "app/options_window.h"
 
+#include <QtCore/QScopedValueRollback>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
@@ -138,6 +139,45 @@ TForm1::TForm1(TForm3& trayApp, std::string dataDir, QWidget* parent)
   MakeOtherPage();
   BindSettings();
   FormCreate();
+  m_tableWatch = std::make_unique<config::ProfileTableWatch>(m_table, [this] { ReloadProfiles(); });
+  // Connected after the buttons' own handlers: a reload held back by an edit
+  // runs once the edit has ended.
+  for (QPushButton* button : {Button2, Button3, Button4}) {
+    connect(button, &QPushButton::clicked, this, [this] {
+      if (m_reloadPending) ReloadProfiles();
+    });
+  }
+}
+
+void TForm1::ReloadProfiles() {
+  if (Adding() || Button2->isEnabled() || Button3->isEnabled() || m_writingTable) {
+    m_reloadPending = true;
+    return;
+  }
+  m_reloadPending = false;
+  const std::string shown = SelectedDescription();
+  try {
+    config::LoadProfiles(m_table, m_dataDir, m_profiles);
+  } catch (const base::Exception& e) {
+    m_table.CloseTable();
+    m_profiles.entries.clear();
+    m_profiles.ProfileCount = 0;
+    os::ShowMessage(e.Message());
+  }
+  m_tableWatch->Accept();
+  FillProfileList();
+  if (m_profiles.entries.empty()) {
+    Edit1->clear();
+    Edit2->clear();
+    SetProfileEditsEnabled(false);
+    ComboBox1->setEnabled(false);
+    Button4->setEnabled(false);
+  }
+  const auto kept = std::find(m_profiles.entries.begin(), m_profiles.entries.end(), shown);
+  if (kept != m_profiles.entries.begin() && kept != m_profiles.entries.end()) {
+    ComboBox1->setCurrentIndex(static_cast<int>(kept - m_profiles.entries.begin()));
+    ShowProfile(shown);
+  }
 }
 
 void TForm1::MakeServerPage() {
@@ -542,6 +582,7 @@ void TForm1::Button2Click() {
   const bool adding = Adding();
   const std::optional<Typed> typed = TypedProfile(adding);
   if (!typed) return;
+  const QScopedValueRollback writing(m_writingTable, true);
   try {
     if (adding) {
       config::AddProfile(
@@ -592,6 +633,7 @@ void TForm1::Button3Click() {
 void TForm1::Button4Click() {
   const int index = ComboBox1->currentIndex();
   if (index < 0 || index >= static_cast<int>(m_profiles.entries.size())) return;
+  const QScopedValueRollback writing(m_writingTable, true);
   try {
     config::DeleteProfile(m_table, m_profiles.entries[static_cast<std::size_t>(index)]);
   } catch (const base::Exception& e) {

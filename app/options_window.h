@@ -7,6 +7,7 @@
 
 #include "config/profile_list.h"
 #include "config/profile_table.h"
+#include "config/profile_table_watch.h"
 #include "config/settings.h"
 #include "platform/player_wave.h"
 
@@ -100,6 +101,11 @@ class TForm1 : public QWidget {
   // The position in the connection list of the entry last chosen (the RAS setting).
   int RasEntryIndex() const { return m_settings.RAS; }
 
+  // Reads the profile list again, keeping the profile shown, after another
+  // program changed the table; while a profile is being edited or written,
+  // once that is over.
+  void ReloadProfiles();
+
   void Button1Click();
   void Button2Click();
   void Button3Click();
@@ -147,6 +153,9 @@ class TForm1 : public QWidget {
   config::ProfileList m_profiles;
   std::unique_ptr<platform::TPlayerWave> m_player;
   QProxyStyle* m_passwordStyle = nullptr;  // owned as a child
+  std::unique_ptr<config::ProfileTableWatch> m_tableWatch;
+  bool m_writingTable = false;  // a write may wait for the table's lock, running messages
+  bool m_reloadPending = false;
 };
 
 }  // namespace app

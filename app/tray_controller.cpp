@@ -47,6 +47,10 @@ TForm3::TForm3(std::unique_ptr<platform::RasDialer> dialer) {
   // The form only carries the program: shown, it reaches no screen.
   setAttribute(Qt::WA_DontShowOnScreen);
 
+  SingleInstanceGuard = std::make_unique<platform::TJustOne32>();
+  SingleInstanceGuard->OnBringForward = [this](platform::TJustOne32&) {
+    SingleInstanceGuardBringForward();
+  };
   TrayIcon = std::make_unique<platform::TrayIcon>(this);
   Display = std::make_unique<check::TrayIconDisplay>(
       *TrayIcon, [this]() -> platform::TPlayerWave& { return OptionsWindow->PlayerWave(); });
@@ -214,6 +218,17 @@ void TForm3::AboutUs1Click() {
 void TForm3::Exit1Click() {
   if (RasDialer->OwnConnection()) RasDialer->HangUp();
   close();
+}
+
+void TForm3::SingleInstanceGuardBringForward() {
+  // The options window last: it is the one a user edits in.
+  for (QWidget* window :
+       {static_cast<QWidget*>(NewMailWindow), static_cast<QWidget*>(OptionsWindow)}) {
+    if (window == nullptr || !window->isVisible()) continue;
+    if (window->isMinimized()) window->showNormal();
+    window->raise();
+    window->activateWindow();
+  }
 }
 
 void TForm3::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 #include "check/tray_state.h"
 #include "os/application.h"
 #include "platform/go_to_web.h"
+#include "platform/just_one32.h"
 #include "platform/ras_dialer.h"
 #include "platform/tray_icon.h"
 
@@ -50,6 +51,10 @@ class TForm3 : public QWidget, public os::Form, public check::TrayState {
   std::unique_ptr<check::TrayDisplay> Display;
   QTimer* Timer1;
   std::unique_ptr<platform::RasDialer> RasDialer;
+  // Created before every other component: a second copy ends in its
+  // constructor (platform::ESecondCopy), before anything reaches the screen
+  // or the tray.
+  std::unique_ptr<platform::TJustOne32> SingleInstanceGuard;
   QTimer* Timer2;
   QTimer* Timer6;
   DecoratedMenu* PopupMenu1;
@@ -83,6 +88,9 @@ class TForm3 : public QWidget, public os::Form, public check::TrayState {
   void ViewMessageHeader1Click();
   void AboutUs1Click();
   void Exit1Click();
+  // A later start of the program asks for this one: its open windows come
+  // forward, restored when minimised.
+  void SingleInstanceGuardBringForward();
 
   // The image resource of the second new-mail frame for a count.
 

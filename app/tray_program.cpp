@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QApplication>
 #include <memory>
+#include <optional>
 
 #include "app/decorated_menu.h"
 #include "app/program_windows.h"
@@ -11,6 +12,7 @@
 #include "app/widget_message_sink.h"
 #include "config/stale_files.h"
 #include "os/seam.h"
+#include "platform/previous_instance.h"
 
 namespace app {
 
@@ -20,6 +22,11 @@ int RunTrayProgram(const check::CommandLine& commandLine, int argc, char** argv,
   // two more wake-ups per frame of the tray's animation, for images of a few
   // hundred pixels. A user's own setting stands.
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+  // Whether another copy runs is known before any form exists; the tray
+  // form's guard acts on it. The commands take no part: they run beside a
+  // copy in the tray.
+  platform::ScopedPreviousInstance previousInstance(
+      std::make_unique<platform::TPreviousInstance>(argc > 0 ? argv[0] : ""));
   QApplication application(argc, argv);
   QApplication::setWindowIcon(SystemTrayShell::IconOf(os::LoadIcon("CICON")));
   QApplication::setApplicationName(QString::fromLatin1(TForm3::kTitle));
@@ -39,16 +46,21 @@ int RunTrayProgram(const check::CommandLine& commandLine, int argc, char** argv,
 
   int status = 0;
   {
-    ProgramWindows windows(commandLine.dataDir, std::make_unique<WidgetMessageSink>(),
-                           std::move(checkCycle));
-    TForm3& trayApp = *windows.trayApp;
+    std::optional<ProgramWindows> windows;
+    try {
+      windows.emplace(commandLine.dataDir, std::make_unique<WidgetMessageSink>(),
+                      std::move(checkCycle));
+    } catch (const platform::ESecondCopy&) {
+      return 0;
+    }
+    TForm3& trayApp = *windows->trayApp;
     desktop.SetMainForm(&trayApp);
     shell.SetContextMenu(trayApp.PopupMenu1);
 
     SignalExit signalExit([&trayApp] { trayApp.Exit1Click(); });
     trayApp.show();
     status = QApplication::exec();
-    windows.EndMessageBoxes();
+    windows->EndMessageBoxes();
     shell.SetContextMenu(nullptr);
     desktop.SetMainForm(nullptr);
   }

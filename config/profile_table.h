@@ -105,11 +105,13 @@ class ProfileTable {
   // Records in the file, plus one while an added record is not yet posted.
   std::uint32_t RecordCount() const;
 
+  // The table file's path: the name as set, or as the directory spells it.
+  std::string ResolvedPath() const;
+
  private:
   enum class State { Browse, Edit, Append };
 
   std::string FileName() const;
-  std::string ResolvedPath() const;
   void RequireActive() const;
   void RequireWritable() const;
   void CheckBrowseMode();
