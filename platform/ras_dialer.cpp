@@ -286,6 +286,9 @@ std::string RasDialer::StatusText(os::DWORD state) const {
 
 os::LRESULT RasDialer::WindowProc(os::UINT msg, os::WPARAM wParam, os::LPARAM lParam) {
   if (msg != m_dialEvent || m_dialEvent == 0) return 0;
+  // What a dial reported before it was hung up or cancelled arrives late, and
+  // would overwrite "Disconnected!".
+  if (m_handle == os::kNoRasConnection) return 0;
   const auto state = static_cast<os::DWORD>(wParam);
   const auto error = static_cast<os::DWORD>(lParam);
   if (OnStatusChange) OnStatusChange(*this, StatusText(state));
