@@ -26,8 +26,8 @@ std::string RuntimeDirectory(std::string* error) {
   const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
   if (xdg.startsWith('/')) return xdg.toStdString();
 
-  const std::string path = QDir::tempPath().toStdString() + "/" + kFallbackPrefix +
-                           std::to_string(static_cast<unsigned long>(::getuid()));
+  std::string path = QDir::tempPath().toStdString() + "/" + kFallbackPrefix +
+                     std::to_string(static_cast<unsigned long>(::getuid()));
   if (::mkdir(path.c_str(), kPrivateDirectoryMode) != 0 && errno != EEXIST) {
     *error = SystemError("cannot make the runtime directory", path, errno);
     return {};

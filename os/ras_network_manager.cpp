@@ -18,19 +18,18 @@
 namespace os {
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.NetworkManager");
-const QString kManagerPath = QStringLiteral("/org/freedesktop/NetworkManager");
-const QString kSettingsPath = QStringLiteral("/org/freedesktop/NetworkManager/Settings");
-const QString kManagerIface = QStringLiteral("org.freedesktop.NetworkManager");
-const QString kSettingsIface = QStringLiteral("org.freedesktop.NetworkManager.Settings");
-const QString kConnectionIface =
-    QStringLiteral("org.freedesktop.NetworkManager.Settings.Connection");
-const QString kActiveIface = QStringLiteral("org.freedesktop.NetworkManager.Connection.Active");
-const QString kDeviceIface = QStringLiteral("org.freedesktop.NetworkManager.Device");
-const QString kVpnIface = QStringLiteral("org.freedesktop.NetworkManager.VPN.Connection");
-const QString kIp4Iface = QStringLiteral("org.freedesktop.NetworkManager.IP4Config");
-const QString kPropertiesIface = QStringLiteral("org.freedesktop.DBus.Properties");
-const QString kNoObject = QStringLiteral("/");
+constexpr QLatin1String kService("org.freedesktop.NetworkManager");
+constexpr QLatin1String kManagerPath("/org/freedesktop/NetworkManager");
+constexpr QLatin1String kSettingsPath("/org/freedesktop/NetworkManager/Settings");
+constexpr QLatin1String kManagerIface("org.freedesktop.NetworkManager");
+constexpr QLatin1String kSettingsIface("org.freedesktop.NetworkManager.Settings");
+constexpr QLatin1String kConnectionIface("org.freedesktop.NetworkManager.Settings.Connection");
+constexpr QLatin1String kActiveIface("org.freedesktop.NetworkManager.Connection.Active");
+constexpr QLatin1String kDeviceIface("org.freedesktop.NetworkManager.Device");
+constexpr QLatin1String kVpnIface("org.freedesktop.NetworkManager.VPN.Connection");
+constexpr QLatin1String kIp4Iface("org.freedesktop.NetworkManager.IP4Config");
+constexpr QLatin1String kPropertiesIface("org.freedesktop.DBus.Properties");
+constexpr QLatin1String kNoObject("/");
 
 // A local service answers in milliseconds; this bounds a hung one.
 constexpr int kCallTimeoutMs = 5000;

@@ -40,7 +40,8 @@ class NmDial : public QObject {
   // Reports state unless it was the last one reported.
   void Report(DWORD state);
 
- public Q_SLOTS:
+  // Signals of the bus, connected by name.
+ public Q_SLOTS:  // NOLINT(readability-redundant-access-specifiers)
   void OnActiveStateChanged(uint state, uint reason);
   void OnDeviceStateChanged(uint newState, uint oldState, uint reason);
   void OnVpnStateChanged(uint state, uint reason);
