@@ -1,5 +1,8 @@
 #include "os/nm_secret_agent.h"
 
+#include <QtDBus/QDBusConnectionInterface>
+#include <QtDBus/QDBusReply>
+
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusMetaType>
@@ -60,8 +63,13 @@ void NmSecretAgent::Withdraw(QDBusConnection bus, HRASCONN dial) {
 
 NmSettings NmSecretAgent::GetSecrets(const NmSettings&, const QDBusObjectPath& connectionPath,
                                      const QString& settingName, const QStringList&, uint) {
+  // Only NetworkManager itself is given a password: any other program on the
+  // system bus may call this object too.
+  const QDBusReply<QString> owner = connection().interface()->serviceOwner(QString(kService));
+  const bool fromNetworkManager = owner.isValid() && owner.value() == message().service();
   const Secret* secret = nullptr;
   for (const auto& [dial, s] : m_secrets) {
+    if (!fromNetworkManager) break;
     if (s.connectionPath == connectionPath.path()) secret = &s;
   }
   NmSettings answer;

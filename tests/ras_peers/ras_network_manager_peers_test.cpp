@@ -255,23 +255,39 @@ TEST_F(RasNetworkManagerPeers, TheOnLineTestSeesAnActiveConnectionWithAnAddress)
   dialer->HangUp();
 }
 
-// NetworkManager's side of the secret agent: what GetSecrets answers for
-// a profile's setting, as "setting.key=value" or the error's name.
-std::string AskSecrets(const QString& agent, const QString& profilePath, const QString& setting) {
-  QDBusConnection nm = QDBusConnection::connectToBus(
-      qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("nm-side"));
-  QDBusMessage call = QDBusMessage::createMethodCall(
-      agent, QStringLiteral("/org/freedesktop/NetworkManager/SecretAgent"),
-      QStringLiteral("org.freedesktop.NetworkManager.SecretAgent"), QStringLiteral("GetSecrets"));
-  call.setArguments({QVariant::fromValue(QMap<QString, QVariantMap>{}),
-                     QVariant::fromValue(QDBusObjectPath(profilePath)), setting, QStringList{},
-                     1u});
+// What GetSecrets answers for a profile's setting, as "setting.key=value" or
+// the error's name; asked by NetworkManager's mock itself (ownBus false), the
+// only caller the agent answers, or by another program on the bus.
+std::string AskSecrets(const QString& agent, const QString& profilePath, const QString& setting,
+                       bool asNetworkManager = true) {
+  QDBusConnection side = QDBusConnection::connectToBus(
+      qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("asking-side"));
+  QDBusMessage call =
+      asNetworkManager
+          ? QDBusMessage::createMethodCall(kNm, kNmPath, kNm, QStringLiteral("AskAgent"))
+          : QDBusMessage::createMethodCall(
+                agent, QStringLiteral("/org/freedesktop/NetworkManager/SecretAgent"),
+                QStringLiteral("org.freedesktop.NetworkManager.SecretAgent"),
+                QStringLiteral("GetSecrets"));
+  if (asNetworkManager) {
+    call.setArguments({agent, QVariant::fromValue(QDBusObjectPath(profilePath)), setting});
+  } else {
+    call.setArguments({QVariant::fromValue(QMap<QString, QVariantMap>{}),
+                       QVariant::fromValue(QDBusObjectPath(profilePath)), setting, QStringList{},
+                       1u});
+  }
   // The agent answers from this thread's event loop, which a blocking call
   // would stop.
-  QDBusPendingCallWatcher watcher(nm.asyncCall(call));
+  QDBusPendingCallWatcher watcher(side.asyncCall(call));
   os::WaitUntil([&] { return watcher.isFinished(); });
   const QDBusMessage reply = watcher.reply();
-  if (reply.type() != QDBusMessage::ReplyMessage) return reply.errorName().toStdString();
+  if (reply.type() != QDBusMessage::ReplyMessage) {
+    // The mock passes the agent's error on inside its own.
+    const QString name = reply.errorName() + QLatin1Char(' ') + reply.errorMessage();
+    return name.contains(QStringLiteral("NoSecrets"))
+               ? std::string("org.freedesktop.NetworkManager.SecretAgent.NoSecrets")
+               : name.toStdString();
+  }
   std::string text;
   const auto settings = qdbus_cast<QMap<QString, QVariantMap>>(reply.arguments().value(0));
   for (auto s = settings.cbegin(); s != settings.cend(); ++s) {
@@ -293,6 +309,18 @@ std::string AskSecrets(const QString& agent, const QString& profilePath, const Q
 TEST_F(RasNetworkManagerPeers, ADialsPasswordGoesToNetworkManagerForThatDialOnly) {
   // Still activating when GetSecrets comes, as NetworkManager asks then.
   SlowActivation();
+  // NetworkManager asks the agent from its own bus name: the mock is taught to.
+  QDBusMessage teach =
+      QDBusMessage::createMethodCall(kNm, kNmPath, kMock, QStringLiteral("AddMethod"));
+  teach.setArguments({kNm, QStringLiteral("AskAgent"), QStringLiteral("sos"),
+                      QStringLiteral("a{sa{sv}}"),
+                      QStringLiteral("ret = self.connection.call_blocking(args[0], "
+                                     "'/org/freedesktop/NetworkManager/SecretAgent', "
+                                     "'org.freedesktop.NetworkManager.SecretAgent', 'GetSecrets', "
+                                     "'a{sa{sv}}osasu', ({}, args[1], args[2], [], 1))")});
+  QDBusConnection mockControl = QDBusConnection::connectToBus(
+      qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("asking-side"));
+  ASSERT_EQ(mockControl.call(teach).type(), QDBusMessage::ReplyMessage);
   os::RasBackend& backend = os::CurrentRasBackend();
   const std::string activeName = "Slow" + std::to_string(ActiveConnections());
   std::vector<os::DWORD> states;
@@ -320,6 +348,8 @@ TEST_F(RasNetworkManagerPeers, ADialsPasswordGoesToNetworkManagerForThatDialOnly
     EXPECT_EQ(AskSecrets(agent, c.profile, c.setting), c.answer)
         << c.profile.toStdString() << " " << c.setting.toStdString();
   }
+  // Any other program on the bus is told nothing.
+  EXPECT_EQ(AskSecrets(agent, mobile, QStringLiteral("gsm"), false), noSecrets.toStdString());
   // Up: the dial is over and the password is no longer handed out.
   ActiveStateChanged(activeName, 2, 0);
   os::WaitUntil([&] { return states.back() == os::RASCS_Connected; });
