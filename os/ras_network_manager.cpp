@@ -303,6 +303,7 @@ void NmDial::Connected() {
 // only a dial's progress, and an error after it would reach no caller.
 void NmDial::Stop() {
   m_finished = true;
+  m_owner.DialEnded(m_handle);
   if (m_activePath.isEmpty()) return;
   QDBusConnection bus = m_owner.Bus();
   bus.disconnect(kService, m_activePath, kActiveIface, QStringLiteral("StateChanged"), this,
@@ -420,8 +421,8 @@ std::vector<RasBackend::Connection> NetworkManagerRas::Connections() {
   return connections;
 }
 
-DWORD NetworkManagerRas::Dial(const std::string& entry, const std::string&, Progress progress,
-                              HRASCONN& handle) {
+DWORD NetworkManagerRas::Dial(const std::string& entry, const std::string& password,
+                              Progress progress, HRASCONN& handle) {
   QString path;
   for (const Profile& p : Profiles()) {
     if (p.entry.name == entry) {
@@ -442,6 +443,9 @@ DWORD NetworkManagerRas::Dial(const std::string& entry, const std::string&, Prog
   activate.setArguments({QVariant::fromValue(QDBusObjectPath(path)),
                          QVariant::fromValue(QDBusObjectPath(kNoObject)),
                          QVariant::fromValue(QDBusObjectPath(kNoObject))});
+  if (!password.empty()) {
+    m_agent.Offer(Bus(), handle, path, QString::fromStdString(base::AnsiToUtf8(password)));
+  }
   d.Report(RASCS_OpenPort);
   d.Started(new QDBusPendingCallWatcher(Bus().asyncCall(activate, kCallTimeoutMs), &d));
   return 0;
@@ -453,7 +457,10 @@ void NetworkManagerRas::Deactivate(const QString& activePath) {
        {QVariant::fromValue(QDBusObjectPath(activePath))});
 }
 
+void NetworkManagerRas::DialEnded(HRASCONN handle) { m_agent.Withdraw(Bus(), handle); }
+
 DWORD NetworkManagerRas::HangUp(HRASCONN handle) {
+  DialEnded(handle);
   auto dial = m_dials.find(handle);
   if (dial != m_dials.end() && dial->second->ActivePath().isEmpty()) {
     // Its reply is still on the way: it is taken down when it arrives.

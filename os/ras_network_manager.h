@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "os/nm_secret_agent.h"
 #include "os/ras.h"
 
 class QDBusConnection;
@@ -93,6 +94,8 @@ class NetworkManagerRas : public RasBackend {
   HRASCONN HandleFor(const QString& activePath);
   DWORD BusError(const QString& name, const QString& message);
   void Deactivate(const QString& activePath);
+  // The dial's password, if one was given, is no longer handed out.
+  void DialEnded(HRASCONN handle);
 
   QString m_busName;
   HRASCONN m_nextHandle = 1;
@@ -100,6 +103,7 @@ class NetworkManagerRas : public RasBackend {
   std::map<HRASCONN, std::unique_ptr<NmDial>> m_dials;
   std::vector<std::string> m_busErrors;  // kBusErrorBase + index -> text
   std::size_t m_nextBusError = 0;
+  NmSecretAgent m_agent;
 };
 
 }  // namespace os

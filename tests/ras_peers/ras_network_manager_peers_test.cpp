@@ -5,6 +5,11 @@
 
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusMetaType>
+#include <QtDBus/QDBusObjectPath>
+#include <QtDBus/QDBusPendingCallWatcher>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -12,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "os/message_loop.h"
 #include "os/ras.h"
 #include "platform/ras_dialer.h"
 #include "tests/support/peer_script.h"
@@ -116,6 +122,18 @@ class RasNetworkManagerPeers : public ::testing::Test {
           {kNm, QStringLiteral("ActivateConnection"), QStringLiteral("ooo"), QStringLiteral("o"),
            QStringLiteral("ret = self.activate_connection(self, args[0], args[1], args[2])")});
   }
+  // The number a slow activation's name gets: the active connections
+  // before it.
+  static int ActiveConnections() {
+    const std::string paths = Gdbus(kNmPath, QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                                    {kNm, QStringLiteral("ActiveConnections")});
+    int active = 0;
+    for (std::size_t at = paths.find("ActiveConnection/"); at != std::string::npos;
+         at = paths.find("ActiveConnection/", at + 1)) {
+      ++active;
+    }
+    return active;
+  }
   static void ActiveStateChanged(const std::string& activeName, int state, int reason) {
     Gdbus(QStringLiteral("/org/freedesktop/NetworkManager/ActiveConnection/") +
               QString::fromStdString(activeName),
@@ -170,14 +188,7 @@ TEST_F(RasNetworkManagerPeers, ASlowDialReportsProgressAndEndsWithNetworkManager
   SlowActivation();
   dialer->SetService("Mobile broadband");
   bool failed = false;
-  // The name the mock gives: the active connections before this one.
-  const std::string before = Gdbus(kNmPath, QStringLiteral("org.freedesktop.DBus.Properties.Get"),
-                                   {kNm, QStringLiteral("ActiveConnections")});
-  int active = 0;
-  for (std::size_t at = before.find("ActiveConnection/"); at != std::string::npos;
-       at = before.find("ActiveConnection/", at + 1)) {
-    ++active;
-  }
+  const int active = ActiveConnections();
   // Activating: the dial follows the connection, until NetworkManager gives
   // up for want of secrets.
   onStatus = [&](const std::string& s) {
@@ -242,6 +253,111 @@ TEST_F(RasNetworkManagerPeers, TheOnLineTestSeesAnActiveConnectionWithAnAddress)
   other.ForceService = true;
   EXPECT_FALSE(other.IsConnected()) << "Phone itself is not up";
   dialer->HangUp();
+}
+
+// What GetSecrets answers for a profile's setting, as "setting.key=value" or
+// the error's name; asked by NetworkManager's mock itself (ownBus false), the
+// only caller the agent answers, or by another program on the bus.
+std::string AskSecrets(const QString& agent, const QString& profilePath, const QString& setting,
+                       bool asNetworkManager = true) {
+  QDBusConnection side = QDBusConnection::connectToBus(
+      qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("asking-side"));
+  QDBusMessage call =
+      asNetworkManager
+          ? QDBusMessage::createMethodCall(kNm, kNmPath, kNm, QStringLiteral("AskAgent"))
+          : QDBusMessage::createMethodCall(
+                agent, QStringLiteral("/org/freedesktop/NetworkManager/SecretAgent"),
+                QStringLiteral("org.freedesktop.NetworkManager.SecretAgent"),
+                QStringLiteral("GetSecrets"));
+  if (asNetworkManager) {
+    call.setArguments({agent, QVariant::fromValue(QDBusObjectPath(profilePath)), setting});
+  } else {
+    call.setArguments({QVariant::fromValue(QMap<QString, QVariantMap>{}),
+                       QVariant::fromValue(QDBusObjectPath(profilePath)), setting, QStringList{},
+                       1u});
+  }
+  // The agent answers from this thread's event loop, which a blocking call
+  // would stop.
+  QDBusPendingCallWatcher watcher(side.asyncCall(call));
+  os::WaitUntil([&] { return watcher.isFinished(); });
+  const QDBusMessage reply = watcher.reply();
+  if (reply.type() != QDBusMessage::ReplyMessage) {
+    // The mock passes the agent's error on inside its own.
+    const QString name = reply.errorName() + QLatin1Char(' ') + reply.errorMessage();
+    return name.contains(QStringLiteral("NoSecrets"))
+               ? std::string("org.freedesktop.NetworkManager.SecretAgent.NoSecrets")
+               : name.toStdString();
+  }
+  std::string text;
+  const auto settings = qdbus_cast<QMap<QString, QVariantMap>>(reply.arguments().value(0));
+  for (auto s = settings.cbegin(); s != settings.cend(); ++s) {
+    for (auto v = s.value().cbegin(); v != s.value().cend(); ++v) {
+      text += s.key().toStdString() + "." + v.key().toStdString();
+      if (v.value().canConvert<QDBusArgument>()) {
+        const auto inner = qdbus_cast<QMap<QString, QString>>(v.value());
+        for (auto i = inner.cbegin(); i != inner.cend(); ++i) {
+          text += "." + i.key().toStdString() + "=" + i.value().toStdString();
+        }
+      } else {
+        text += "=" + v.value().toString().toStdString();
+      }
+    }
+  }
+  return text;
+}
+
+TEST_F(RasNetworkManagerPeers, ADialsPasswordGoesToNetworkManagerForThatDialOnly) {
+  // Still activating when GetSecrets comes, as NetworkManager asks then.
+  SlowActivation();
+  // NetworkManager asks the agent from its own bus name: the mock is taught to.
+  QDBusMessage teach =
+      QDBusMessage::createMethodCall(kNm, kNmPath, kMock, QStringLiteral("AddMethod"));
+  teach.setArguments({kNm, QStringLiteral("AskAgent"), QStringLiteral("sos"),
+                      QStringLiteral("a{sa{sv}}"),
+                      QStringLiteral("ret = self.connection.call_blocking(args[0], "
+                                     "'/org/freedesktop/NetworkManager/SecretAgent', "
+                                     "'org.freedesktop.NetworkManager.SecretAgent', 'GetSecrets', "
+                                     "'a{sa{sv}}osasu', ({}, args[1], args[2], [], 1))")});
+  QDBusConnection mockControl = QDBusConnection::connectToBus(
+      qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("asking-side"));
+  ASSERT_EQ(mockControl.call(teach).type(), QDBusMessage::ReplyMessage);
+  os::RasBackend& backend = os::CurrentRasBackend();
+  const std::string activeName = "Slow" + std::to_string(ActiveConnections());
+  std::vector<os::DWORD> states;
+  os::HRASCONN handle = os::kNoRasConnection;
+  ASSERT_EQ(backend.Dial(
+                "Mobile broadband", "pa55 word",
+                [&](os::DWORD state, os::DWORD) { states.push_back(state); }, handle),
+            0u);
+  os::WaitUntil([&] { return states.size() >= 2; });
+  const QString agent = QDBusConnection(QStringLiteral("inboxer-dial-up")).baseService();
+  const QString mobile = QStringLiteral("/org/freedesktop/NetworkManager/Settings/0");
+  const QString dsl = QStringLiteral("/org/freedesktop/NetworkManager/Settings/3");
+  const QString noSecrets = QStringLiteral("org.freedesktop.NetworkManager.SecretAgent.NoSecrets");
+  const struct {
+    QString profile;
+    QString setting;
+    std::string answer;
+  } kCases[] = {
+      {mobile, QStringLiteral("gsm"), "gsm.password=pa55 word"},
+      {mobile, QStringLiteral("vpn"), "vpn.secrets.password=pa55 word"},
+      {mobile, QStringLiteral("802-11-wireless-security"), noSecrets.toStdString()},
+      {dsl, QStringLiteral("gsm"), noSecrets.toStdString()},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(AskSecrets(agent, c.profile, c.setting), c.answer)
+        << c.profile.toStdString() << " " << c.setting.toStdString();
+  }
+  // Any other program on the bus is told nothing.
+  EXPECT_EQ(AskSecrets(agent, mobile, QStringLiteral("gsm"), false), noSecrets.toStdString());
+  // Up: the dial is over and the password is no longer handed out.
+  ActiveStateChanged(activeName, 2, 0);
+  os::WaitUntil([&] { return states.back() == os::RASCS_Connected; });
+  const std::string after = AskSecrets(agent, mobile, QStringLiteral("gsm"));
+  EXPECT_EQ(after.find("pa55"), std::string::npos) << after;
+  EXPECT_EQ(after.rfind("org.freedesktop.", 0), 0u) << after;
+  EXPECT_EQ(backend.HangUp(handle), 0u);
+  QuickActivation();
 }
 
 }  // namespace
