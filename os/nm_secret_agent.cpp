@@ -10,19 +10,19 @@
 namespace os {
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.NetworkManager");
+constexpr QLatin1String kService("org.freedesktop.NetworkManager");
 // NetworkManager calls its agents at this fixed path.
-const QString kAgentPath = QStringLiteral("/org/freedesktop/NetworkManager/SecretAgent");
-const QString kAgentManagerPath = QStringLiteral("/org/freedesktop/NetworkManager/AgentManager");
-const QString kAgentManagerIface = QStringLiteral("org.freedesktop.NetworkManager.AgentManager");
-const QString kNoSecrets = QStringLiteral("org.freedesktop.NetworkManager.SecretAgent.NoSecrets");
+constexpr QLatin1String kAgentPath("/org/freedesktop/NetworkManager/SecretAgent");
+constexpr QLatin1String kAgentManagerPath("/org/freedesktop/NetworkManager/AgentManager");
+constexpr QLatin1String kAgentManagerIface("org.freedesktop.NetworkManager.AgentManager");
+constexpr QLatin1String kNoSecrets("org.freedesktop.NetworkManager.SecretAgent.NoSecrets");
 // How the program is known among NetworkManager's agents.
-const QString kIdentifier = QStringLiteral("inboxer.dial-up");
+constexpr QLatin1String kIdentifier("inboxer.dial-up");
 constexpr int kCallTimeoutMs = 5000;
 
 // Settings whose secret is a plain "password" key.
 const char* const kPasswordSettings[] = {"gsm", "cdma", "pppoe", "adsl"};
-const QString kVpnSetting = QStringLiteral("vpn");
+constexpr QLatin1String kVpnSetting("vpn");
 
 QDBusMessage AgentManagerCall(const QString& method, const QVariantList& args = {}) {
   QDBusMessage m =

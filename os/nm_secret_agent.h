@@ -37,7 +37,8 @@ class NmSecretAgent : public QObject, protected QDBusContext {
   // agent leaves the bus.
   void Withdraw(QDBusConnection bus, HRASCONN dial);
 
- public Q_SLOTS:
+  // Called by NetworkManager over the bus.
+ public Q_SLOTS:  // NOLINT(readability-redundant-access-specifiers)
   NmSettings GetSecrets(const NmSettings& connection, const QDBusObjectPath& connectionPath,
                         const QString& settingName, const QStringList& hints, uint flags);
   void CancelGetSecrets(const QDBusObjectPath& connectionPath, const QString& settingName);
